@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace quirel {
+
+// Reads a whole file. Errors read like "open notes/talk.md: no such file or
+// directory" (the operation, the path, the system's reason in lower case).
+Result<std::string> readFile(const std::string& path);
+
+// Creates or truncates the file with the given permission bits (before the
+// umask) and writes all bytes in one go.
+Status writeFile(const std::string& path, std::string_view bytes, unsigned mode = 0666);
+
+// "op path: reason" for the current errno, the system's reason in lower case.
+Error systemError(std::string_view op, std::string_view path, int err);
+
+}  // namespace quirel

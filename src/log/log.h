@@ -1,0 +1,73 @@
+#pragma once
+
+#include <initializer_list>
+#include <source_location>
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+// The process-wide console logger. Lines go to standard error, each written
+// with one write under the logger's lock. Until setupLogger has run, the
+// console logger writes like the fallback logger (timestamp, capital labels).
+namespace quirel::log {
+
+enum class Level : int { Debug = -4, Info = 0, Warn = 4, Error = 8, Fatal = 12 };
+
+// One key/value pair of a line. The value is kept as its plain text form;
+// quoting and block layout are decided when the line is written.
+struct Field {
+  std::string_view key;
+  std::string value;
+
+  Field(std::string_view k, std::string_view v) : key(k), value(v) {}
+  Field(std::string_view k, const std::string& v) : key(k), value(v) {}
+  Field(std::string_view k, const char* v) : key(k), value(v) {}
+  Field(std::string_view k, long long v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, int v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, bool v) : key(k), value(v ? "true" : "false") {}
+  Field(std::string_view k, const quirel::Error& e) : key(k), value(e.message) {}
+};
+
+using Fields = std::initializer_list<Field>;
+
+// True when a line of this level would be written by the console logger.
+bool enabled(Level level);
+
+void write(Level level, std::string_view message, Fields fields,
+           std::source_location where = std::source_location::current());
+
+inline void debug(std::string_view message, Fields fields = {},
+                  std::source_location where = std::source_location::current()) {
+  if (enabled(Level::Debug)) write(Level::Debug, message, fields, where);
+}
+inline void info(std::string_view message, Fields fields = {},
+                 std::source_location where = std::source_location::current()) {
+  if (enabled(Level::Info)) write(Level::Info, message, fields, where);
+}
+inline void warn(std::string_view message, Fields fields = {},
+                 std::source_location where = std::source_location::current()) {
+  if (enabled(Level::Warn)) write(Level::Warn, message, fields, where);
+}
+inline void error(std::string_view message, Fields fields = {},
+                  std::source_location where = std::source_location::current()) {
+  if (enabled(Level::Error)) write(Level::Error, message, fields, where);
+}
+
+// Configures the console logger from the log_level setting, once per process.
+void setupLogger(std::string_view logLevel);
+
+// The fallback logger: info level, timestamps, capital level labels. Used by
+// the settings step before the console logger is configured.
+namespace fallback {
+void emit(Level level, std::string_view message, Fields fields);
+inline void warn(std::string_view message, Fields fields = {}) { emit(Level::Warn, message, fields); }
+inline void error(std::string_view message, Fields fields = {}) { emit(Level::Error, message, fields); }
+}  // namespace fallback
+
+// Tests capture lines instead of writing to standard error, and reset the
+// logger to its unconfigured state.
+void captureForTesting(std::string* sink);
+void resetForTesting();
+
+}  // namespace quirel::log

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+
+namespace quirel {
+
+struct Section {
+  std::string Name;
+  std::string Path;
+};
+
+struct FrontMatter {
+  std::string Author;
+  std::string Date;
+  std::string Description;
+  std::string Location;
+  std::string Title;
+  std::string CollectionTitle;
+  // Absent and empty differ: a present but empty list makes the record non-empty.
+  std::optional<std::vector<Section>> Sections;
+
+  bool empty() const;
+};
+
+// "[{Name:a Path:b} {Name:c Path:d}]", the text form the log writes.
+std::string formatSections(const std::vector<Section>& sections);
+
+}  // namespace quirel
+
+namespace quirel::markdown {
+
+struct FrontMatterSplit {
+  FrontMatter frontMatter;       // as far as the decoder got
+  std::string body;              // text after the block; empty on a decoding error
+  std::optional<Error> error;    // set when the block does not decode
+};
+
+// Splits and decodes a front matter block at the top of the text. Pure: logs nothing.
+FrontMatterSplit splitFrontMatter(std::string_view text);
+
+// Splits the front matter, logging as a document's front matter is logged
+// ("error parsing front matter", "no front matter found", "found front
+// matter:" and its five lines). On a decoding error the body is the whole text.
+FrontMatter readFrontMatter(std::string_view text, std::string_view path, std::string& body);
+
+}  // namespace quirel::markdown

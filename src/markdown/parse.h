@@ -1,0 +1,23 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+
+#include "markdown/node.h"
+
+namespace quirel::markdown {
+
+// The two parse option sets: the common set, and the common set plus footnotes.
+enum class Syntax { Common, WithFootnotes };
+
+// Registers the parser's extensions. Called once at start-up, on the main
+// thread, before any parse; parse() also calls it on first use.
+void initParser();
+
+// Parses Markdown into the program's own tree. Never fails. Main thread only.
+std::unique_ptr<Node> parse(std::string_view text, Syntax syntax);
+
+// Writes the tree dump to standard output.
+void showAST(const Node& root);
+
+}  // namespace quirel::markdown

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "markdown/frontmatter.h"
+
+namespace quirel::page {
+
+// What a caller hands to renderFragment and renderDocument; the three HTML
+// members are trusted and inserted unchanged.
+struct pageContent {
+  FrontMatter frontMatter;
+  std::string Body;
+  std::string ToC;
+  std::string Footnotes;
+};
+
+// Executes a partial template ("frontmatter", "cover") without styles or scripts.
+Result<std::string> renderFragment(std::string_view name, const pageContent& content);
+
+// Executes the whole-page template "index" with every asset inlined.
+Result<std::string> renderDocument(const pageContent& content);
+
+}  // namespace quirel::page

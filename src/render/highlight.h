@@ -1,0 +1,13 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace quirel::render {
+
+// Syntax-highlighted HTML with inline styles for one code block. Main thread only.
+Result<std::string> highlightCode(std::string_view code, std::string_view language);
+
+}  // namespace quirel::render

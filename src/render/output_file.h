@@ -1,0 +1,20 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "common/error.h"
+
+namespace quirel::render {
+
+struct OutputFile {
+  std::string path;
+  std::optional<Error> error;
+};
+
+// Derives the page path of a Markdown file (slug of its base name up to the
+// first ".", plus ".html", in the output directory) and creates it empty.
+// On failure the computed path comes back with the error.
+OutputFile MakeOutputFile(const std::string& path);
+
+}  // namespace quirel::render
