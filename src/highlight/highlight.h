@@ -5,9 +5,9 @@
 
 #include "common/error.h"
 
-namespace quirel::render {
+namespace quirel::highlight {
 
 // Syntax-highlighted HTML with inline styles for one code block. Main thread only.
 Result<std::string> highlightCode(std::string_view code, std::string_view language);
 
-}  // namespace quirel::render
+}  // namespace quirel::highlight

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace quirel::page {
+namespace quirel::format {
 
 // Switches the pretty-printer's process-wide condensing mode on; nothing
 // switches it off again.
@@ -12,4 +12,4 @@ void enableCondensing();
 // Pretty-prints an HTML page or fragment. Never fails.
 std::string format(std::string_view html);
 
-}  // namespace quirel::page
+}  // namespace quirel::format
