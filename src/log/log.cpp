@@ -1,46 +1,124 @@
-// Minimal first version: plain layout without styling. To be completed.
 #include "log/log.h"
 
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <mutex>
+
+#include "log/line.h"
+#include "log/style.h"
 
 namespace quirel::log {
 
 namespace {
-std::mutex gMutex;
-Level gMinimum = Level::Info;
-std::string* gSink = nullptr;
 
-void emit(const std::string& line) {
-  std::lock_guard lock(gMutex);
-  if (gSink) {
-    *gSink += line;
-    return;
-  }
-  (void)!::write(2, line.data(), line.size());
+struct Logger {
+  std::mutex mutex;
+  // Written by setupLogger on the main thread before any task runs; the
+  // atomics keep the lock-free level test well defined all the same.
+  std::atomic<int> minimum{static_cast<int>(Level::Info)};
+  std::atomic<bool> configured{false};
+  LineFormat format;
+  std::string* sink = nullptr;
+};
+
+Logger& console() {
+  static Logger logger;
+  return logger;
 }
+
+// The fallback logger is made on first use and kept: info level,
+// timestamps, capital labels.
+const LineFormat& fallbackFormat() {
+  static const LineFormat format{true, false, detectPalette()};
+  return format;
+}
+
+void writeAll(const std::string& line) {
+  const char* data = line.data();
+  size_t left = line.size();
+  while (left > 0) {
+    ssize_t n = ::write(STDERR_FILENO, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // nowhere left to report a failing standard error
+    }
+    data += n;
+    left -= static_cast<size_t>(n);
+  }
+}
+
+void emitLine(Logger& logger, const LineFormat& format, Level level, std::string_view message,
+              Fields fields, const std::source_location& where) {
+  LineFormat effective = format;
+  std::lock_guard lock(logger.mutex);
+  if (logger.sink) effective.palette = Palette::None;
+  std::string timestamp = effective.fallback ? localTimestamp() : std::string();
+  std::string line = formatLine(effective, level, message, fields, where, timestamp);
+  if (logger.sink) {
+    *logger.sink += line;
+  } else {
+    writeAll(line);
+  }
+}
+
 }  // namespace
 
-bool enabled(Level level) { return static_cast<int>(level) >= static_cast<int>(gMinimum); }
-
-void write(Level level, std::string_view message, Fields fields, std::source_location) {
-  std::string line = level == Level::Error || level == Level::Warn ? "!" : "-";
-  if (!message.empty()) line += " " + std::string(message);
-  for (const Field& f : fields) line += " " + std::string(f.key) + "=" + f.value;
-  line += "\n";
-  emit(line);
+bool enabled(Level level) {
+  return static_cast<int>(level) >= console().minimum.load(std::memory_order_relaxed);
 }
 
-void setupLogger(std::string_view) {}
+void write(Level level, std::string_view message, Fields fields, std::source_location where) {
+  Logger& logger = console();
+  if (!enabled(level)) return;
+  if (!logger.configured.load(std::memory_order_acquire)) {
+    emitLine(logger, fallbackFormat(), level, message, fields, where);
+    return;
+  }
+  emitLine(logger, logger.format, level, message, fields, where);
+}
+
+void setupLogger(std::string_view logLevel) {
+  Level minimum = Level::Info;
+  if (logLevel == "debug") {
+    minimum = Level::Debug;
+  } else if (logLevel == "warn") {
+    minimum = Level::Warn;
+  } else if (logLevel == "error") {
+    minimum = Level::Error;
+  } else if (logLevel == "fatal") {
+    minimum = Level::Fatal;
+  }
+  Logger& logger = console();
+  {
+    std::lock_guard lock(logger.mutex);
+    logger.format = LineFormat{false, minimum == Level::Debug, detectPalette()};
+  }
+  logger.minimum.store(static_cast<int>(minimum), std::memory_order_relaxed);
+  logger.configured.store(true, std::memory_order_release);
+}
 
 namespace fallback {
 void emit(Level level, std::string_view message, Fields fields) {
-  log::write(level, message, fields);
+  if (static_cast<int>(level) < static_cast<int>(Level::Info)) return;
+  emitLine(console(), fallbackFormat(), level, message, fields, std::source_location::current());
 }
 }  // namespace fallback
 
-void captureForTesting(std::string* sink) { gSink = sink; }
-void resetForTesting() { gMinimum = Level::Info; gSink = nullptr; }
+void captureForTesting(std::string* sink) {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.sink = sink;
+}
+
+void resetForTesting() {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.sink = nullptr;
+  logger.format = LineFormat{};
+  logger.minimum.store(static_cast<int>(Level::Info), std::memory_order_relaxed);
+  logger.configured.store(false, std::memory_order_release);
+}
 
 }  // namespace quirel::log

@@ -25,6 +25,10 @@ struct Field {
   Field(std::string_view k, const char* v) : key(k), value(v) {}
   Field(std::string_view k, long long v) : key(k), value(std::to_string(v)) {}
   Field(std::string_view k, int v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, long v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, unsigned v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, unsigned long v) : key(k), value(std::to_string(v)) {}
+  Field(std::string_view k, unsigned long long v) : key(k), value(std::to_string(v)) {}
   Field(std::string_view k, bool v) : key(k), value(v ? "true" : "false") {}
   Field(std::string_view k, const quirel::Error& e) : key(k), value(e.message) {}
 };
@@ -61,8 +65,12 @@ void setupLogger(std::string_view logLevel);
 // the settings step before the console logger is configured.
 namespace fallback {
 void emit(Level level, std::string_view message, Fields fields);
-inline void warn(std::string_view message, Fields fields = {}) { emit(Level::Warn, message, fields); }
-inline void error(std::string_view message, Fields fields = {}) { emit(Level::Error, message, fields); }
+inline void warn(std::string_view message, Fields fields = {}) {
+  emit(Level::Warn, message, fields);
+}
+inline void error(std::string_view message, Fields fields = {}) {
+  emit(Level::Error, message, fields);
+}
 }  // namespace fallback
 
 // Tests capture lines instead of writing to standard error, and reset the
