@@ -1,0 +1,359 @@
+#include "markdown/parse.h"
+
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "markdown/definition_list.h"
+#include "markdown/footnote_numbering.h"
+
+// Node types of the bundled extensions: exported by the library, missing
+// from its installed headers.
+extern "C" {
+extern cmark_node_type CMARK_NODE_TABLE;
+extern cmark_node_type CMARK_NODE_TABLE_ROW;
+extern cmark_node_type CMARK_NODE_TABLE_CELL;
+extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
+}
+
+namespace quirel::markdown {
+namespace {
+
+// Decodes the code point that ends (or starts) a text, for the word test
+// of intraword emphasis.
+char32_t lastCodePoint(std::string_view text) {
+  size_t start = text.size();
+  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return 0;
+  --start;
+  char32_t c = static_cast<unsigned char>(text[start]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  c &= 0x3F >> extra;
+  for (size_t i = start + 1; i < text.size(); ++i) c = (c << 6) | (text[i] & 0x3F);
+  return c;
+}
+
+char32_t firstCodePoint(std::string_view text) {
+  if (text.empty()) return 0;
+  char32_t c = static_cast<unsigned char>(text[0]);
+  if (c < 0x80) return c;
+  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+  c &= 0x3F >> extra;
+  for (size_t i = 1; i <= static_cast<size_t>(extra) && i < text.size(); ++i) {
+    c = (c << 6) | (text[i] & 0x3F);
+  }
+  return c;
+}
+
+// Letters and digits; outside ASCII only the ranges that are clearly
+// letters count, so punctuation next to emphasis never looks like a word.
+bool isWordChar(char32_t c) {
+  if (c < 0x80) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  }
+  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
+  return (c >= 0x370 && c <= 0x1FFF) || (c >= 0x3040 && c <= 0x9FFF) ||
+         (c >= 0xAC00 && c <= 0xD7AF);
+}
+
+std::string_view literalOf(cmark_node* node) {
+  const char* literal = cmark_node_get_literal(node);
+  return literal ? std::string_view(literal) : std::string_view();
+}
+
+// Emphasis that touches a letter or digit on either side sits inside a
+// word, and a word keeps its asterisks. An underscore can never open or
+// close there, so such emphasis was always written with asterisks.
+bool isInsideWord(cmark_node* emphasis) {
+  cmark_node* before = cmark_node_previous(emphasis);
+  cmark_node* after = cmark_node_next(emphasis);
+  return (before && cmark_node_get_type(before) == CMARK_NODE_TEXT &&
+          isWordChar(lastCodePoint(literalOf(before)))) ||
+         (after && cmark_node_get_type(after) == CMARK_NODE_TEXT &&
+          isWordChar(firstCodePoint(literalOf(after))));
+}
+
+void appendText(Node* parent, std::string_view text) {
+  if (!parent->children.empty() && parent->children.back()->kind == NodeKind::Text) {
+    parent->children.back()->literal.append(text);
+    return;
+  }
+  auto node = std::make_unique<Node>(NodeKind::Text);
+  node->literal = text;
+  parent->appendChild(std::move(node));
+}
+
+Node* appendNode(Node* parent, NodeKind kind) {
+  return parent->appendChild(std::make_unique<Node>(kind));
+}
+
+// The alt text of an image: the plain text of everything inside it. A
+// footnote reference there is dropped and takes no number.
+std::string altText(cmark_node* image) {
+  std::string text;
+  cmark_iter* iter = cmark_iter_new(image);
+  cmark_event_type event;
+  while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+    if (event != CMARK_EVENT_ENTER) continue;
+    cmark_node* node = cmark_iter_get_node(iter);
+    cmark_node_type type = cmark_node_get_type(node);
+    if (type == CMARK_NODE_TEXT || type == CMARK_NODE_CODE || type == CMARK_NODE_HTML_INLINE) {
+      text.append(literalOf(node));
+    } else if (type == CMARK_NODE_SOFTBREAK || type == CMARK_NODE_LINEBREAK) {
+      text.push_back('\n');
+    }
+  }
+  cmark_iter_free(iter);
+  return text;
+}
+
+bool isHeadingIdChar(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
+         c == '_' || c == ':' || c == '.';
+}
+
+// Removes an explicit heading id ("{#name}") from the end of a heading.
+void stripHeadingId(Node* heading) {
+  if (heading->children.empty() || heading->children.back()->kind != NodeKind::Text) return;
+  std::string& text = heading->children.back()->literal;
+  size_t end = text.find_last_not_of(" \t");
+  if (end == std::string::npos || text[end] != '}') return;
+  size_t open = text.rfind("{#", end);
+  if (open == std::string::npos || open + 2 == end) return;
+  for (size_t i = open + 2; i < end; ++i) {
+    if (!isHeadingIdChar(text[i])) return;
+  }
+  size_t keep = text.find_last_not_of(" \t", open == 0 ? std::string::npos : open - 1);
+  text.resize(open == 0 || keep == std::string::npos ? 0 : keep + 1);
+  if (text.empty()) heading->children.pop_back();
+}
+
+struct Frame {
+  cmark_node* source;
+  Node* target;
+  std::string_view closing;  // delimiter written back when literal emphasis ends
+};
+
+class Converter {
+ public:
+  std::unique_ptr<Node> convert(cmark_node* root) {
+    auto document = std::make_unique<Node>(NodeKind::Document);
+    stack_.push_back({root, document.get(), {}});
+    cmark_iter* iter = cmark_iter_new(root);
+    cmark_event_type event = cmark_iter_next(iter);  // the root itself
+    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
+      cmark_node* node = cmark_iter_get_node(iter);
+      if (event == CMARK_EVENT_ENTER) {
+        if (enter(node)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
+      } else if (event == CMARK_EVENT_EXIT) {
+        leave(node);
+      }
+    }
+    cmark_iter_free(iter);
+    footnotes_.finish(*document);
+    return document;
+  }
+
+ private:
+  Node* current() const { return stack_.back().target; }
+
+  void push(cmark_node* source, Node* target, std::string_view closing = {}) {
+    stack_.push_back({source, target, closing});
+  }
+
+  // Returns true when the node's children have been consumed already.
+  bool enter(cmark_node* node) {
+    cmark_node_type type = cmark_node_get_type(node);
+    const DefinitionListTypes& definitions = definitionListTypes();
+    switch (type) {
+      case CMARK_NODE_TEXT:
+        appendText(current(), literalOf(node));
+        return false;
+      case CMARK_NODE_SOFTBREAK:
+        appendText(current(), "\n");
+        return false;
+      case CMARK_NODE_LINEBREAK:
+        appendNode(current(), NodeKind::Hardbreak);
+        return false;
+      case CMARK_NODE_CODE:
+        appendNode(current(), NodeKind::Code)->literal = literalOf(node);
+        return false;
+      case CMARK_NODE_HTML_INLINE:
+        appendNode(current(), NodeKind::HTMLSpan)->literal = literalOf(node);
+        return false;
+      case CMARK_NODE_HTML_BLOCK:
+        appendNode(current(), NodeKind::HTMLBlock)->literal = literalOf(node);
+        return false;
+      case CMARK_NODE_CODE_BLOCK: {
+        Node* code = appendNode(current(), NodeKind::CodeBlock);
+        code->literal = literalOf(node);
+        const char* info = cmark_node_get_fence_info(node);
+        code->info = info ? info : "";
+        return false;
+      }
+      case CMARK_NODE_THEMATIC_BREAK:
+        appendNode(current(), NodeKind::HorizontalRule);
+        return false;
+      case CMARK_NODE_IMAGE: {
+        Node* image = appendNode(current(), NodeKind::Image);
+        const char* url = cmark_node_get_url(node);
+        image->destination = url ? url : "";
+        appendText(image, altText(node));
+        return true;
+      }
+      case CMARK_NODE_FOOTNOTE_REFERENCE: {
+        Node* link = appendNode(current(), NodeKind::Link);
+        footnotes_.addReference(link, std::atoi(cmark_node_get_literal(node)));
+        return true;
+      }
+      case CMARK_NODE_FOOTNOTE_DEFINITION:
+        push(node, footnotes_.startDefinition());
+        return false;
+      case CMARK_NODE_EMPH:
+      case CMARK_NODE_STRONG:
+        if (isInsideWord(node)) {
+          std::string_view delimiter = type == CMARK_NODE_EMPH ? "*" : "**";
+          appendText(current(), delimiter);
+          push(node, current(), delimiter);
+          return false;
+        }
+        push(node,
+             appendNode(current(), type == CMARK_NODE_EMPH ? NodeKind::Emph : NodeKind::Strong));
+        return false;
+      case CMARK_NODE_LINK: {
+        Node* link = appendNode(current(), NodeKind::Link);
+        const char* url = cmark_node_get_url(node);
+        link->destination = url ? url : "";
+        push(node, link);
+        return false;
+      }
+      case CMARK_NODE_HEADING: {
+        Node* heading = appendNode(current(), NodeKind::Heading);
+        heading->level = cmark_node_get_heading_level(node);
+        push(node, heading);
+        return false;
+      }
+      case CMARK_NODE_LIST: {
+        Node* list = appendNode(current(), NodeKind::List);
+        list->listFlags = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST
+                              ? kListFirstItem | kListNumbered
+                              : kListFirstItem;
+        push(node, list);
+        return false;
+      }
+      case CMARK_NODE_ITEM:
+        push(node, appendNode(current(), NodeKind::Item));
+        return false;
+      case CMARK_NODE_PARAGRAPH:
+        push(node, appendNode(current(), NodeKind::Paragraph));
+        return false;
+      case CMARK_NODE_BLOCK_QUOTE:
+        push(node, appendNode(current(), NodeKind::BlockQuote));
+        return false;
+      default:
+        break;
+    }
+    if (type == CMARK_NODE_TABLE) {
+      push(node, appendNode(current(), NodeKind::Table));
+    } else if (type == CMARK_NODE_TABLE_ROW) {
+      push(node, appendNode(tableSection(node), NodeKind::TableRow));
+    } else if (type == CMARK_NODE_TABLE_CELL) {
+      Node* cell = appendNode(current(), NodeKind::TableCell);
+      cell->header = cmark_gfm_extensions_get_table_row_is_header(cmark_node_parent(node)) != 0;
+      push(node, cell);
+    } else if (type == CMARK_NODE_STRIKETHROUGH) {
+      push(node, appendNode(current(), NodeKind::Del));
+    } else if (type == definitions.list) {
+      push(node, definitionList());
+    } else if (type == definitions.term || type == definitions.definition) {
+      push(node, appendNode(current(), NodeKind::Item));
+    } else {
+      // Anything else passes its children through to the enclosing node.
+      push(node, current());
+    }
+    return false;
+  }
+
+  void leave(cmark_node* node) {
+    if (stack_.size() < 2 || stack_.back().source != node) return;
+    Frame frame = stack_.back();
+    stack_.pop_back();
+    if (!frame.closing.empty()) appendText(frame.target, frame.closing);
+    if (cmark_node_get_type(node) == CMARK_NODE_HEADING) stripHeadingId(frame.target);
+    if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) footnotes_.endDefinition();
+  }
+
+  // The header row goes into a head section, every other row into the
+  // table's one body section.
+  Node* tableSection(cmark_node* row) {
+    Node* table = current();
+    if (cmark_gfm_extensions_get_table_row_is_header(row)) {
+      return appendNode(table, NodeKind::TableHead);
+    }
+    if (!table->children.empty() && table->children.back()->kind == NodeKind::TableBody) {
+      return table->children.back().get();
+    }
+    return appendNode(table, NodeKind::TableBody);
+  }
+
+  // Definition lists separated only by blank lines are one list.
+  Node* definitionList() {
+    Node* parent = current();
+    if (!parent->children.empty()) {
+      Node* last = parent->children.back().get();
+      if (last->kind == NodeKind::List && last->listFlags == (kListFirstItem | kListDefinition)) {
+        return last;
+      }
+    }
+    Node* list = appendNode(parent, NodeKind::List);
+    list->listFlags = kListFirstItem | kListDefinition;
+    return list;
+  }
+
+  std::vector<Frame> stack_;
+  FootnoteNumbering footnotes_;
+};
+
+cmark_parser* newParser(Syntax syntax) {
+  int options = CMARK_OPT_VALIDATE_UTF8;
+  if (syntax == Syntax::WithFootnotes) options |= CMARK_OPT_FOOTNOTES;
+  cmark_parser* parser = cmark_parser_new(options);
+  // The definition list goes first: the table's hook ends the search for
+  // a block start on any paragraph line it does not take.
+  cmark_parser_attach_syntax_extension(parser, definitionListExtension());
+  for (const char* name : {"table", "strikethrough", "autolink"}) {
+    if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
+      cmark_parser_attach_syntax_extension(parser, extension);
+    }
+  }
+  return parser;
+}
+
+}  // namespace
+
+void initParser() {
+  static const bool registered = [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    definitionListExtension();
+    return true;
+  }();
+  (void)registered;
+}
+
+std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
+  initParser();
+  cmark_parser* parser = newParser(syntax);
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  std::unique_ptr<Node> document = Converter().convert(root);
+  cmark_node_free(root);
+  cmark_parser_free(parser);
+  return document;
+}
+
+}  // namespace quirel::markdown
