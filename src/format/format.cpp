@@ -1,0 +1,305 @@
+#include "format/format.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "format/tree.h"
+
+namespace quirel::format {
+namespace {
+
+std::atomic<bool> condensing{false};
+
+constexpr std::size_t kIndentWidth = 2;
+// Indentation stops growing here: every extra level of nesting would add a
+// full copy of the indentation to each of its lines, so a page nested
+// thousands of blocks deep would otherwise grow quadratically. Real pages
+// stay far below this.
+constexpr std::size_t kMaxIndentLevel = 100;
+
+constexpr std::array<std::string_view, 5> kInlineNames = {"a", "code", "em", "span", "strong"};
+constexpr std::size_t kMaxInlineStartTag = 40;
+
+bool isHtmlSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+bool isTrailingSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\f' || c == '\v';
+}
+
+// CR LF and lone CR become LF.
+std::string normalizeLineBreaks(std::string_view text) {
+  std::string result;
+  result.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') {
+      result += '\n';
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+bool hasCarriageReturn(std::string_view text) {
+  return std::memchr(text.data(), '\r', text.size()) != nullptr;
+}
+
+// Visits a subtree in document order without recursion: `enter` and `leave`
+// for elements, `visit` for texts and leaves.
+template <class Enter, class Visit, class Leave>
+void walkSubtree(const Tree& tree, NodeId root, Enter enter, Visit visit, Leave leave) {
+  const std::vector<Node>& nodes = tree.nodes;
+  NodeId id = root;
+  while (true) {
+    const Node& node = nodes[id];
+    if (node.kind == NodeKind::Element) {
+      enter(node);
+      if (node.firstChild != kNoNode) {
+        id = node.firstChild;
+        continue;
+      }
+      leave(node);
+    } else {
+      visit(node);
+    }
+    while (id != root && nodes[id].nextSibling == kNoNode) {
+      id = nodes[id].parent;
+      leave(nodes[id]);
+    }
+    if (id == root) return;
+    id = nodes[id].nextSibling;
+  }
+}
+
+struct Classification {
+  std::vector<char> isInline;        // per node
+  std::vector<char> childrenInline;  // per node: every child is inline
+};
+
+// Children come after their parents in the node list, so one backwards pass
+// settles every child before its parent.
+Classification classify(const Tree& tree) {
+  const std::size_t count = tree.nodes.size();
+  Classification result{std::vector<char>(count, 0), std::vector<char>(count, 1)};
+  for (std::size_t i = count; i-- > 0;) {
+    const Node& node = tree.nodes[i];
+    bool isInline = false;
+    if (node.kind == NodeKind::Text) {
+      isInline = true;
+    } else if (node.kind == NodeKind::Element && i != kRootNode) {
+      isInline = !node.raw && result.childrenInline[i] && node.text.size() <= kMaxInlineStartTag &&
+                 std::ranges::find(kInlineNames, node.name) != kInlineNames.end();
+    }
+    result.isInline[i] = isInline;
+    if (!isInline && node.parent != kNoNode) result.childrenInline[node.parent] = 0;
+  }
+  return result;
+}
+
+struct Writer {
+  const Tree& tree;
+  const Classification& kinds;
+  const bool condense;
+  std::string out{};
+  std::size_t trimFloor = 0;  // raw output ends here; trimming never reaches behind it
+  bool afterInline = false;   // the last thing written was inline content
+
+  void trimLineEnd() {
+    while (out.size() > trimFloor && isTrailingSpace(out.back())) out.pop_back();
+  }
+
+  void startLine(std::size_t level) {
+    if (out.empty()) return;
+    trimLineEnd();
+    out += '\n';
+    out.append(std::min(level, kMaxIndentLevel) * kIndentWidth, ' ');
+  }
+
+  // Tags, comments and the doctype: as written, only line breaks unified.
+  void appendMarkup(std::string_view markup) {
+    std::string normalized;
+    if (hasCarriageReturn(markup)) {
+      normalized = normalizeLineBreaks(markup);
+      markup = normalized;
+    }
+    std::size_t pos = 0;
+    for (std::size_t nl; (nl = markup.find('\n', pos)) != std::string_view::npos; pos = nl + 1) {
+      out.append(markup.substr(pos, nl - pos));
+      trimLineEnd();
+      out += '\n';
+    }
+    out.append(markup.substr(pos));
+  }
+
+  void appendVerbatim(std::string_view text) {
+    if (hasCarriageReturn(text)) {
+      out += normalizeLineBreaks(text);
+    } else {
+      out.append(text);
+    }
+  }
+
+  // Outer whitespace shrinks to one space, which separates the text from
+  // inline neighbours on its line and disappears at a line's start or end.
+  // Inner lines are re-indented to `level`.
+  void writeText(std::string_view text, std::size_t level, bool continuing) {
+    std::string normalized;
+    if (hasCarriageReturn(text)) {
+      normalized = normalizeLineBreaks(text);
+      text = normalized;
+    }
+    const auto first = std::ranges::find_if_not(text, isHtmlSpace) - text.begin();
+    if (static_cast<std::size_t>(first) == text.size()) {
+      if (continuing) out += ' ';
+      afterInline = true;
+      return;
+    }
+    const auto last =
+        text.rend() - std::ranges::find_if_not(text.rbegin(), text.rend(), isHtmlSpace);
+    const std::string_view core = text.substr(first, last - first);
+
+    if (continuing) {
+      if (first > 0) out += ' ';
+    } else {
+      startLine(level);
+    }
+    std::size_t pos = 0;
+    while (true) {
+      const void* found = std::memchr(core.data() + pos, '\n', core.size() - pos);
+      const std::size_t end = found ? static_cast<const char*>(found) - core.data() : core.size();
+      out.append(core.substr(pos, end - pos));
+      if (!found) break;
+      pos = end + 1;
+      startLine(level);
+      while (pos < core.size() && core[pos] == ' ') ++pos;
+    }
+    if (static_cast<std::size_t>(last) < text.size()) out += ' ';
+    afterInline = true;
+  }
+
+  void writeLeaf(const Node& node, std::size_t level) {
+    startLine(level);
+    appendMarkup(node.text);
+    afterInline = false;
+  }
+
+  void writeRaw(NodeId id, std::size_t level) {
+    startLine(level);
+    walkSubtree(
+        tree, id, [&](const Node& node) { appendVerbatim(node.text); },
+        [&](const Node& node) { appendVerbatim(node.text); },
+        [&](const Node& node) {
+          if (node.hasEndTag) appendVerbatim(node.endTag);
+        });
+    trimFloor = out.size();
+    afterInline = false;
+  }
+
+  // The element and everything in it on the current line; only line breaks
+  // inside its texts can break it.
+  void writeOneLine(NodeId id, std::size_t level) {
+    walkSubtree(
+        tree, id, [&](const Node& node) { appendMarkup(node.text); },
+        [&](const Node& node) { writeText(node.text, level, true); },
+        [&](const Node& node) {
+          if (node.hasEndTag) appendMarkup(node.endTag);
+        });
+  }
+
+  // Writes the element on one line when that form stands; false (with
+  // nothing written but the line start) when it must be laid out as a block.
+  bool tryOneLine(NodeId id, std::size_t level) {
+    const bool isInline = kinds.isInline[id];
+    if (isInline && afterInline) {
+      writeOneLine(id, level);
+      return true;
+    }
+    startLine(level);
+    const std::size_t lineStart = out.size();
+    writeOneLine(id, level);
+    if (isInline || out.find('\n', lineStart) == std::string::npos) {
+      afterInline = isInline;
+      return true;
+    }
+    out.resize(lineStart);
+    return false;
+  }
+
+  void write() {
+    struct Frame {
+      NodeId element;
+      std::size_t level;       // of the element itself
+      std::size_t childLevel;  // one deeper only when an end tag closes it
+      NodeId nextChild;
+    };
+    std::vector<Frame> stack{{kRootNode, 0, 0, tree.nodes[kRootNode].firstChild}};
+    while (!stack.empty()) {
+      Frame& frame = stack.back();
+      if (frame.nextChild == kNoNode) {
+        const Node& element = tree.nodes[frame.element];
+        if (frame.element != kRootNode && element.hasEndTag) {
+          startLine(frame.level);
+          appendMarkup(element.endTag);
+          afterInline = false;
+        }
+        stack.pop_back();
+        continue;
+      }
+      const NodeId id = frame.nextChild;
+      const std::size_t level = frame.childLevel;
+      const Node& node = tree.nodes[id];
+      frame.nextChild = node.nextSibling;
+
+      if (node.kind == NodeKind::Text) {
+        writeText(node.text, level, condense && afterInline);
+        continue;
+      }
+      if (node.kind == NodeKind::Leaf) {
+        writeLeaf(node, level);
+        continue;
+      }
+      if (node.raw) {
+        writeRaw(id, level);
+        continue;
+      }
+      const bool oneLineCandidate =
+          condense && kinds.childrenInline[id] && (node.hasEndTag || kinds.isInline[id]);
+      if (oneLineCandidate) {
+        if (tryOneLine(id, level)) continue;
+      } else {
+        startLine(level);
+      }
+      appendMarkup(node.text);
+      afterInline = false;
+      if (node.firstChild == kNoNode) {
+        if (node.hasEndTag) appendMarkup(node.endTag);
+        continue;
+      }
+      stack.push_back({id, level, node.hasEndTag ? level + 1 : level, node.firstChild});
+    }
+    trimLineEnd();
+  }
+};
+
+}  // namespace
+
+void enableCondensing() {
+  condensing.store(true);
+}
+
+std::string format(std::string_view html) {
+  const Tree tree = buildTree(html);
+  const Classification kinds = classify(tree);
+  Writer writer{tree, kinds, condensing.load()};
+  writer.out.reserve(html.size() + html.size() / 4);
+  writer.write();
+  return std::move(writer.out);
+}
+
+}  // namespace quirel::format
