@@ -1,0 +1,216 @@
+#include "render/html.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log_capture.h"
+#include "render/code_block.h"
+#include "tree.h"
+
+namespace quirel::render {
+namespace {
+
+using namespace testing;
+using markdown::kListFirstItem;
+using markdown::kListNumbered;
+
+constexpr int kBulleted = kListFirstItem;
+constexpr int kNumbered = kListFirstItem | kListNumbered;
+
+struct TreeCase {
+  const char* name;
+  NodePtr (*build)();
+  const char* html;
+};
+
+std::string render(const Node& root, int section = 0) {
+  return generateHTML(root, {}, section);
+}
+
+TEST(GenerateHTML, Markup) {
+  const TreeCase cases[] = {
+      {"emphasis keeps its blanks",
+       [] { return doc(para(text("One "), make(NodeKind::Emph, text(" two ")), text(" three"))); },
+       "<p>One <em> two </em> three</p>"},
+      {"strong and strikethrough are trimmed",
+       [] {
+         return doc(para(make(NodeKind::Strong, text(" x ")), text(" y "),
+                         make(NodeKind::Del, text(" z "))));
+       },
+       "<p><strong>x</strong> y <del>z</del></p>"},
+      {"only leaves directly inside are wrapped",
+       [] {
+         return doc(para(make(NodeKind::Emph, text("one "), make(NodeKind::Strong, text("two")),
+                              text(" three"))));
+       },
+       "<p><em>one </em><strong>two</strong><em> three</em></p>"},
+      {"link", [] { return doc(para(link("https://x.org/?a=1&b=\"2\"", text("site")))); },
+       "<p><a href=\"https://x.org/?a=1&amp;b=&#34;2&#34;\" target=\"_blank\">site</a></p>"},
+      {"link around emphasis keeps only the emphasis",
+       [] { return doc(para(link("https://x.org", make(NodeKind::Emph, text("site"))))); },
+       "<p><em>site</em></p>"},
+      {"block quote", [] { return doc(make(NodeKind::BlockQuote, para(text("q")))); },
+       "<quote><p>q</p></quote>"},
+      {"bulleted list", [] { return doc(list(kBulleted, item("one"), item("two"))); },
+       "<ul><li>one</li><li>two</li></ul>"},
+      {"numbered list", [] { return doc(list(kNumbered, item("one"), item("two"))); },
+       "<ol><li>one</li><li>two</li></ol>"},
+      {"nested list follows the item's text",
+       [] {
+         return doc(
+             list(kBulleted, make(NodeKind::Item, para(text("a")), list(kNumbered, item("b")))));
+       },
+       "<ul><li>a<ol><li>b</li></ol></li></ul>"},
+      {"an item's paragraphs run together",
+       [] { return doc(list(kBulleted, make(NodeKind::Item, para(text("a")), para(text("b"))))); },
+       "<ul><li>ab</li></ul>"},
+      {"table",
+       [] {
+         return doc(make(NodeKind::Table,
+                         make(NodeKind::TableHead, make(NodeKind::TableRow, cell(true, text("A")))),
+                         make(NodeKind::TableBody,
+                              make(NodeKind::TableRow, cell(false, text("1"), code("c"))))));
+       },
+       "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1<code>c</code></td></tr></tbody>"
+       "</table>"},
+      {"heading", [] { return doc(heading(1, text("Intro"))); }, "<h1 id=\"intro\">Intro</h1>"},
+      {"heading text is trimmed, its id slugged", [] { return doc(heading(3, text("  Q&A  "))); },
+       "<h3 id=\"qanda\">Q&amp;A</h3>"},
+      {"every leaf of a heading is a heading element",
+       [] { return doc(heading(2, text("Use "), code("x"), text(" here"))); },
+       "<h2 id=\"use\">Use</h2><h2 id=\"x\">x</h2><h2 id=\"here\">here</h2>"},
+      {"punctuation-only heading has an empty id", [] { return doc(heading(2, text("!!!"))); },
+       "<h2 id=\"\">!!!</h2>"},
+      {"emphasised heading is no heading element",
+       [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); }, "<em>Intro</em>"},
+      {"hard break and thematic break",
+       [] {
+         return doc(para(text("a"), leaf(NodeKind::Hardbreak, "\n"), text("b")),
+                    leaf(NodeKind::HorizontalRule, ""));
+       },
+       "<p>a<br/>b</p><hr/>"},
+      {"text is escaped", [] { return doc(para(text("x < y & z > &lt;b&gt;"))); },
+       "<p>x &lt; y &amp; z &gt; &amp;lt;b&amp;gt;</p>"},
+      {"inline code is escaped",
+       [] { return doc(para(code("<b>"), text(" "), code("a<b & 'c'"))); },
+       "<p><code>&lt;b&gt;</code> <code>a&lt;b &amp; &#39;c&#39;</code></p>"},
+      {"raw HTML block stays as written",
+       [] { return doc(leaf(NodeKind::HTMLBlock, "<div class=\"x\">a & b</div>\n")); },
+       "<div class=\"x\">a & b</div>\n"},
+      {"leaf directly in the document writes nothing",
+       [] { return doc(text("stray"), code("stray")); }, ""},
+      {"footnote reference", [] { return doc(para(text("see"), footnoteRef(3))); },
+       "<p>see<a data-id=\"3\" class=\"footnote-link\">3</a></p>"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(render(*c.build()), c.html) << c.name;
+    EXPECT_EQ(log.text(), "") << c.name;
+  }
+}
+
+TEST(GenerateHTML, SectionNumberEntersFootnoteLinks) {
+  auto tree = doc(para(footnoteRef(3)));
+  EXPECT_EQ(render(*tree, 2), "<p><a data-id=\"2-3\" class=\"footnote-link\">3</a></p>");
+  EXPECT_EQ(render(*tree, -1), "<p><a data-id=\"3\" class=\"footnote-link\">3</a></p>");
+}
+
+TEST(GenerateHTML, FootnoteListIsLeftOut) {
+  LogCapture log;
+  auto tree = doc(para(text("a"), footnoteRef(1)),
+                  footnoteList(make(NodeKind::Item, para(text("the note")))));
+  EXPECT_EQ(render(*tree), "<p>a<a data-id=\"1\" class=\"footnote-link\">1</a></p>");
+  EXPECT_EQ(log.count("ignoring footnotes list"), 1);
+  EXPECT_EQ(log.text().find("the note"), std::string::npos);
+}
+
+TEST(GenerateHTML, DefinitionListWarnsOnEnteringAndLeaving) {
+  LogCapture log;
+  auto tree = doc(list(18, item("term"), item("meaning")));
+  EXPECT_EQ(render(*tree), "<li>term</li><li>meaning</li>");
+  EXPECT_EQ(log.count("unknown list flag", "flag=18"), 2);
+}
+
+TEST(GenerateHTML, LeafWithoutParent) {
+  LogCapture log;
+  auto lone = code("x");
+  EXPECT_EQ(render(*lone), "");
+  EXPECT_EQ(log.count("leaf node has no parent", "type=Code"), 1);
+}
+
+TEST(GenerateHTML, InlineHTMLAndSoftBreakInParagraphAreDropped) {
+  LogCapture log;
+  auto tree =
+      doc(para(leaf(NodeKind::HTMLSpan, "<span>"), text("kept"),
+               leaf(NodeKind::HTMLSpan, "</span>"), leaf(NodeKind::Softbreak, "\n")),
+          make(NodeKind::Table,
+               make(NodeKind::TableBody,
+                    make(NodeKind::TableRow, cell(false, leaf(NodeKind::HTMLSpan, "<b>"))))));
+  EXPECT_EQ(render(*tree), "<p>kept</p><table><tbody><tr><td></td></tr></tbody></table>");
+  EXPECT_EQ(log.count("unexpected type", "type=HTMLSpan"), 3);
+  EXPECT_EQ(log.count("unexpected type", "type=Softbreak"), 1);
+}
+
+TEST(GenerateHTML, Images) {
+  images::EncodedImages encoded{{"pics/cat.png", "data:image/png;base64,AAAA"}};
+  {
+    LogCapture log;
+    auto tree = doc(para(image("pics/cat.png", "A \"cat\" & dog")));
+    EXPECT_EQ(generateHTML(*tree, encoded, 0),
+              "<p><div><figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
+              "&amp; dog\"/><figcaption>A \"cat\" &amp; dog</figcaption></figure></div></p>");
+    EXPECT_EQ(log.text(), "");
+  }
+  {
+    LogCapture log;
+    auto tree = doc(para(image("pics/dog.png", "dog")));
+    EXPECT_EQ(generateHTML(*tree, encoded, 0),
+              "<p><div><figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption>dog"
+              "</figcaption></figure></div></p>");
+    EXPECT_EQ(log.count("image not pre-encoded, defaulting to original src", "img=pics/dog.png"), 1)
+        << log.text();
+  }
+}
+
+TEST(RenderCodeBlock, HighlightsTrimmedCodeAndLanguage) {
+  std::string seenCode, seenLang;
+  auto highlighter = [&](std::string_view code, std::string_view lang) -> Result<std::string> {
+    seenCode = code;
+    seenLang = lang;
+    return "<pre>highlighted</pre>";
+  };
+  LogCapture log;
+  EXPECT_EQ(renderCodeBlock(" lisp\t", "\n  (car x)\n\n", highlighter), "<pre>highlighted</pre>");
+  EXPECT_EQ(seenCode, "(car x)");
+  EXPECT_EQ(seenLang, "lisp");
+  EXPECT_EQ(log.text(), "");
+}
+
+TEST(RenderCodeBlock, FallsBackToPlainWhenHighlightingFails) {
+  auto failing = [](std::string_view, std::string_view) -> Result<std::string> {
+    return fail("no lexer");
+  };
+  LogCapture log;
+  EXPECT_EQ(renderCodeBlock("lisp", "a<b & \"c\"\n", failing),
+            "<pre><code lang=\"lisp\">a&lt;b &amp; &#34;c&#34;</code></pre>");
+  EXPECT_EQ(renderCodeBlock("a\"b", "x", failing), "<pre><code lang=\"a&#34;b\">x</code></pre>");
+  EXPECT_EQ(
+      log.count("failed to highlight code block, falling back to plain", "lang=lisp", "no lexer"),
+      1);
+}
+
+TEST(GenerateHTML, DeepNestingDoesNotExhaustTheStack) {
+  constexpr int kDepth = 100000;
+  auto quotes = doc(nested(NodeKind::BlockQuote, kDepth, para(text("deep"))));
+  std::string html = render(*quotes);
+  std::string open, close;
+  for (int i = 0; i < kDepth; ++i) open += "<quote>", close += "</quote>";
+  EXPECT_EQ(html, open + "<p>deep</p>" + close);
+
+  auto items = doc(nested(NodeKind::Item, kDepth, para(text("x"))));
+  EXPECT_EQ(render(*items).size(), kDepth * std::string("<li></li>").size() + 1);
+}
+
+}  // namespace
+}  // namespace quirel::render
