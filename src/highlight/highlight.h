@@ -8,6 +8,12 @@
 namespace quirel::highlight {
 
 // Syntax-highlighted HTML with inline styles for one code block. Main thread only.
+// When the highlighter module cannot be loaded, every block comes out in the
+// same markup, unstyled, and highlighterStatus() tells why.
 Result<std::string> highlightCode(std::string_view code, std::string_view language);
+
+// Whether the highlighter module is available, loading it if need be; the
+// error is meant for a debug line. Main thread only.
+Status highlighterStatus();
 
 }  // namespace quirel::highlight
