@@ -1,0 +1,249 @@
+#include "images/fetch.h"
+
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "common/file.h"
+#include "common/path.h"
+#include "images/url.h"
+#include "log/log.h"
+
+namespace quirel::images {
+
+namespace {
+
+// Downloads beyond this many connections wait inside the HTTP client for a
+// free one, so a document with thousands of web images cannot exhaust the
+// process's file descriptors.
+constexpr long kMaxConnections = 256;
+
+struct Transfer {
+  std::string url;
+  std::string fileName;
+  std::string directory;
+  std::string path;
+  int fd = -1;
+  std::optional<Error> localError;
+  char curlError[CURL_ERROR_SIZE] = {};
+  CURL* easy = nullptr;
+  bool done = false;
+  std::function<void(Result<std::string>)> onDone;
+};
+
+const char* nonEmptyEnv(const char* name) {
+  const char* value = std::getenv(name);
+  return value && *value ? value : nullptr;
+}
+
+Result<std::string> localCopyName(const std::string& url) {
+  auto parsed = parseUrlReference(url);
+  if (!parsed) return std::unexpected(parsed.error());
+  const std::string name(path::baseName(parsed->path));
+  if (name == "." || name == ".." || name == "/" || name.find('\0') != std::string::npos) {
+    return fail("the URL " + quotedText(url) + " names no file to save the image in");
+  }
+  return name;
+}
+
+// The local copy is made only once the response has started, in a directory
+// of its own: the name can never collide with a user's file or with the copy
+// of another download of the same name.
+Status createLocalCopy(Transfer& transfer) {
+  std::error_code ignored;
+  std::filesystem::path temp = std::filesystem::temp_directory_path(ignored);
+  if (temp.empty()) temp = "/tmp";
+  std::string pattern = (temp / "quirel-XXXXXX").string();
+  if (!::mkdtemp(pattern.data())) return std::unexpected(systemError("mkdtemp", pattern, errno));
+  transfer.directory = pattern;
+  transfer.path = pattern + "/" + transfer.fileName;
+  transfer.fd = ::open(transfer.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (transfer.fd < 0) {
+    Error error = systemError("open", transfer.path, errno);
+    ::rmdir(transfer.directory.c_str());
+    transfer.directory.clear();
+    return std::unexpected(std::move(error));
+  }
+  return {};
+}
+
+size_t writeBody(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  const size_t total = size * count;
+  if (transfer.fd < 0) {
+    if (auto created = createLocalCopy(transfer); !created) {
+      transfer.localError = created.error();
+      return 0;
+    }
+  }
+  size_t written = 0;
+  while (written < total) {
+    const ssize_t n = ::write(transfer.fd, data + written, total - written);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      transfer.localError = systemError("write", transfer.path, errno);
+      return 0;
+    }
+    written += static_cast<size_t>(n);
+  }
+  return total;
+}
+
+// libcurl reads lower-case http_proxy only (upper case is a CGI hazard to
+// it), but users set HTTP_PROXY and expect it to work.
+void applyUpperCaseHttpProxy(CURL* easy, std::string_view url) {
+  auto parsed = parseUrlReference(url);
+  if (!parsed || parsed->scheme != "http" || nonEmptyEnv("http_proxy")) return;
+  const char* proxy = nonEmptyEnv("HTTP_PROXY");
+  if (!proxy) return;
+  curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+  const char* noProxy = nonEmptyEnv("no_proxy");
+  if (!noProxy) noProxy = nonEmptyEnv("NO_PROXY");
+  if (noProxy) curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy);
+}
+
+CURL* makeRequest(Transfer& transfer) {
+  CURL* easy = curl_easy_init();
+  if (!easy) return nullptr;
+  curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  // Ten requests in all: the first and nine redirects.
+  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 9L);
+  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+  // No overall limit, but a connection that sends nothing for a minute is dead.
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(easy, CURLOPT_USERAGENT, "quirel");
+  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.curlError);
+  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+  applyUpperCaseHttpProxy(easy, transfer.url);
+  return easy;
+}
+
+void discardLocalCopy(Transfer& transfer) {
+  if (transfer.fd >= 0) ::close(transfer.fd);
+  transfer.fd = -1;
+  if (!transfer.directory.empty()) removeLocalCopy(transfer.path);
+}
+
+Result<std::string> failed(Transfer& transfer, Error error) {
+  log::error(error.message);
+  discardLocalCopy(transfer);
+  return std::unexpected(std::move(error));
+}
+
+Result<std::string> finish(Transfer& transfer, CURLcode code) {
+  if (transfer.localError) return failed(transfer, *transfer.localError);
+  if (code != CURLE_OK) {
+    std::string reason = transfer.curlError[0] ? transfer.curlError : curl_easy_strerror(code);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
+    return failed(transfer, Error{"GET " + quotedText(transfer.url) + ": " + reason});
+  }
+  // An empty body never reached the write callback.
+  if (transfer.fd < 0) {
+    if (auto created = createLocalCopy(transfer); !created)
+      return failed(transfer, created.error());
+  }
+  const int fd = transfer.fd;
+  transfer.fd = -1;
+  if (::close(fd) != 0) return failed(transfer, systemError("close", transfer.path, errno));
+  return transfer.path;
+}
+
+void reportDone(Transfer& transfer, Result<std::string> result) {
+  if (transfer.onDone) transfer.onDone(std::move(result));
+}
+
+}  // namespace
+
+void initHttpClient() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+void removeLocalCopy(const std::string& path) {
+  ::unlink(path.c_str());
+  ::rmdir(path::dirName(path).c_str());
+}
+
+void fetchRemoteImages(std::vector<Download> downloads) {
+  initHttpClient();
+  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
+                                                              curl_multi_cleanup);
+  if (multi) curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
+
+  std::vector<std::unique_ptr<Transfer>> running;
+  for (Download& download : downloads) {
+    auto transfer = std::make_unique<Transfer>();
+    transfer->url = std::move(download.url);
+    transfer->onDone = std::move(download.onDone);
+    auto name = localCopyName(transfer->url);
+    if (!name) {
+      reportDone(*transfer, failed(*transfer, name.error()));
+      continue;
+    }
+    transfer->fileName = std::move(*name);
+    CURL* easy = multi ? makeRequest(*transfer) : nullptr;
+    if (!easy || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
+      if (easy) curl_easy_cleanup(easy);
+      reportDone(*transfer, failed(*transfer, Error{"GET " + quotedText(transfer->url) +
+                                                    ": the HTTP client could not start"}));
+      continue;
+    }
+    transfer->easy = easy;
+    running.push_back(std::move(transfer));
+  }
+
+  size_t finished = 0;
+  int active = static_cast<int>(running.size());
+  CURLMcode performed = CURLM_OK;
+  while (finished < running.size()) {
+    performed = curl_multi_perform(multi.get(), &active);
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+      if (message->msg != CURLMSG_DONE) continue;
+      CURL* easy = message->easy_handle;
+      const CURLcode code = message->data.result;
+      Transfer* transfer = nullptr;
+      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+      curl_multi_remove_handle(multi.get(), easy);
+      curl_easy_cleanup(easy);
+      transfer->done = true;
+      ++finished;
+      reportDone(*transfer, finish(*transfer, code));
+    }
+    if (performed != CURLM_OK) break;
+    if (finished < running.size()) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+  }
+  // Only a broken multi handle gets here with downloads left; end them all.
+  for (auto& transfer : running) {
+    if (transfer->done) continue;
+    curl_multi_remove_handle(multi.get(), transfer->easy);
+    curl_easy_cleanup(transfer->easy);
+    const std::string reason = curl_multi_strerror(performed);
+    reportDone(*transfer,
+               failed(*transfer, Error{"GET " + quotedText(transfer->url) + ": " + reason}));
+  }
+}
+
+Result<std::string> fetchRemoteImage(const std::string& url) {
+  Result<std::string> outcome = fail("download did not run");
+  std::vector<Download> one;
+  one.push_back({url, [&outcome](Result<std::string> result) { outcome = std::move(result); }});
+  fetchRemoteImages(std::move(one));
+  return outcome;
+}
+
+}  // namespace quirel::images

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "common/error.h"
+
+namespace quirel::images {
+
+// The process-wide HTTP set-up. Runs once; call it on the main thread before
+// any other thread starts, later calls do nothing.
+void initHttpClient();
+
+// One download: the URL as written, and what to do with the local copy's
+// path (or the error) once the download has ended.
+struct Download {
+  std::string url;
+  std::function<void(Result<std::string>)> onDone;
+};
+
+// Runs every download at the same time on the calling thread and returns
+// when all have ended; each onDone is called on this thread as soon as its
+// download ends. A body is streamed into a new file named after the last
+// element of the URL's decoded path, inside a private temporary directory;
+// any response with headers counts, whatever its status. Failures are logged
+// at error level with the error's text as the message; a failed download
+// leaves no file behind.
+void fetchRemoteImages(std::vector<Download> downloads);
+
+// One download, as above, returning the local copy's path.
+Result<std::string> fetchRemoteImage(const std::string& url);
+
+// Deletes a local copy made by a download together with its private
+// directory. Failures are ignored: the copy is temporary either way.
+void removeLocalCopy(const std::string& path);
+
+}  // namespace quirel::images

@@ -1,0 +1,135 @@
+#include "images/url.h"
+
+#include <cstdio>
+
+namespace quirel::images {
+
+namespace {
+
+bool isAsciiLetter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool isSchemeChar(char c) {
+  return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+int hexValue(char c) {
+  if (isDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::unexpected<Error> rejected(std::string_view reference, std::string_view reason) {
+  return fail("invalid image reference " + quotedText(reference) + ": " + std::string(reason));
+}
+
+// Only called on text whose escapes were checked already.
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+// The scheme is the run before the first ":" when it starts with a letter and
+// holds only scheme characters; anything else there means "no scheme".
+std::string_view schemeOf(std::string_view reference) {
+  const size_t colon = reference.find(':');
+  if (colon == std::string_view::npos || colon == 0) return {};
+  if (!isAsciiLetter(reference[0])) return {};
+  for (size_t i = 1; i < colon; ++i) {
+    if (!isSchemeChar(reference[i])) return {};
+  }
+  return reference.substr(0, colon);
+}
+
+}  // namespace
+
+std::string quotedText(std::string_view text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          char buffer[8];
+          std::snprintf(buffer, sizeof buffer, "\\x%02x", c);
+          out += buffer;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  out += '"';
+  return out;
+}
+
+Result<UrlReference> parseUrlReference(std::string_view reference) {
+  for (size_t i = 0; i < reference.size(); ++i) {
+    const auto c = static_cast<unsigned char>(reference[i]);
+    if (c < 0x20 || c == 0x7F) return rejected(reference, "control character in reference");
+    if (c == '%') {
+      if (i + 2 >= reference.size()) {
+        return rejected(reference, "bad percent escape " + quotedText(reference.substr(i)));
+      }
+      if (hexValue(reference[i + 1]) < 0 || hexValue(reference[i + 2]) < 0) {
+        return rejected(reference, "bad percent escape " + quotedText(reference.substr(i, 3)));
+      }
+    }
+  }
+  if (!reference.empty() && reference.front() == ':') {
+    return rejected(reference, "missing scheme before \":\"");
+  }
+
+  UrlReference result;
+  std::string_view rest = reference;
+  const std::string_view scheme = schemeOf(reference);
+  if (!scheme.empty()) {
+    for (char c : scheme) {
+      result.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    rest.remove_prefix(scheme.size() + 1);
+  }
+  rest = rest.substr(0, rest.find('#'));
+  rest = rest.substr(0, rest.find('?'));
+
+  if (rest.starts_with("//")) {
+    rest.remove_prefix(2);
+    const size_t slash = rest.find('/');
+    rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash);
+  } else if (result.scheme.empty()) {
+    const std::string_view firstSegment = rest.substr(0, rest.find('/'));
+    if (firstSegment.find(':') != std::string_view::npos) {
+      return rejected(reference, "\":\" in the first path segment of a reference without scheme");
+    }
+  }
+  result.path = percentDecoded(rest);
+  return result;
+}
+
+}  // namespace quirel::images
