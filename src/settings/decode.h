@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "common/error.h"
+#include "settings/config.h"
+#include "settings/values.h"
+
+namespace quirel::settings {
+
+// "1", "t", "T", "TRUE", "true", "True" and their false counterparts.
+std::optional<bool> parseBoolLiteral(std::string_view text);
+
+// Decodes the file's values over the defaults into the record, leniently:
+// booleans from numbers and boolean literals, texts from numbers and
+// booleans. A null value counts as absent. A field whose value cannot be
+// converted keeps what it held; the error names every such key, one per
+// line.
+std::optional<Error> decode(const Values& file, const Values& defaults, Config& into);
+
+}  // namespace quirel::settings

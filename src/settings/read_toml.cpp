@@ -1,0 +1,52 @@
+#include <toml++/toml.h>
+
+#include <sstream>
+
+#include "settings/readers.h"
+
+namespace quirel::settings {
+
+namespace {
+
+Value convert(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::string:
+      return Value::of(std::string(*node.value<std::string_view>()));
+    case toml::node_type::integer:
+      return Value::of(static_cast<long long>(*node.value<int64_t>()));
+    case toml::node_type::floating_point:
+      return Value::of(*node.value<double>());
+    case toml::node_type::boolean:
+      return Value::of(*node.value<bool>());
+    case toml::node_type::array:
+      return Value::other("a list");
+    case toml::node_type::table:
+      return Value::other("a table");
+    case toml::node_type::date:
+      return Value::other("a date");
+    case toml::node_type::time:
+      return Value::other("a time");
+    case toml::node_type::date_time:
+      return Value::other("a date-time");
+    default:
+      return Value::null();
+  }
+}
+
+}  // namespace
+
+Result<Values> readToml(std::string_view text) {
+  try {
+    toml::table root = toml::parse(text);
+    Values values;
+    for (const auto& [key, node] : root) values[lowerKey(key.str())] = convert(node);
+    return values;
+  } catch (const toml::parse_error& e) {
+    std::ostringstream message;
+    const auto& at = e.source().begin;
+    message << "line " << at.line << ", column " << at.column << ": " << e.description();
+    return fail(message.str());
+  }
+}
+
+}  // namespace quirel::settings

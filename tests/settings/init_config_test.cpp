@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "log/log.h"
+#include "settings/config.h"
+
+namespace quirel {
+namespace {
+
+namespace fs = std::filesystem;
+
+class InitConfigTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home = fs::temp_directory_path() /
+           ("quirel-settings-" + std::to_string(::getpid()) + "-" +
+            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(home);
+    fs::create_directories(home / ".quirel");
+    const char* old = std::getenv("HOME");
+    savedHome = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("HOME", home.c_str(), 1);
+    config = Config{};
+    log::captureForTesting(&out);
+  }
+  void TearDown() override {
+    log::resetForTesting();
+    config = Config{};
+    if (savedHome) ::setenv("HOME", savedHome->c_str(), 1);
+    fs::remove_all(home);
+  }
+  std::string write(const std::string& name, const std::string& text) {
+    fs::path file = home / name;
+    std::ofstream(file) << text;
+    return file.string();
+  }
+  // Log lines without their timestamps.
+  std::string lines() const {
+    return std::regex_replace(out, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d )"), "");
+  }
+
+  fs::path home;
+  std::optional<std::string> savedHome;
+  std::string out;
+};
+
+TEST_F(InitConfigTest, MissingDefaultFileGivesDefaults) {
+  InitConfig("");
+  EXPECT_EQ(lines(), "WARN config not found, loading defaults\n");
+  EXPECT_TRUE(config.EmbedFonts);
+  EXPECT_FALSE(config.ShowAST);
+  EXPECT_EQ(config.LogLevel, "");
+  EXPECT_EQ(config.OutputDirectory, "");
+  EXPECT_EQ(config.TemplatePath, (home / ".quirel/templates/**").string());
+  EXPECT_EQ(config.JSPath, (home / ".quirel/assets/scripts/script.js").string());
+  EXPECT_EQ(config.PagedPath, (home / ".quirel/assets/scripts/paged.polyfill.js").string());
+  EXPECT_EQ(config.BaseStylePath, (home / ".quirel/assets/styles/base.css").string());
+  EXPECT_EQ(config.WebStylePath, (home / ".quirel/assets/styles/web.css").string());
+  EXPECT_EQ(config.PrintStylePath, (home / ".quirel/assets/styles/print.css").string());
+}
+
+TEST_F(InitConfigTest, DefaultFileIsReadAndConfiguresTheLogger) {
+  write(".quirel/config.yaml", "log_level: debug\nshow_ast: true\njs_path: /x.js\n");
+  InitConfig("");
+  EXPECT_EQ(out, "");
+  EXPECT_TRUE(config.ShowAST);
+  EXPECT_EQ(config.JSPath, "/x.js");
+  log::debug("after");
+  EXPECT_TRUE(
+      std::regex_match(out, std::regex(R"(\? <settings/init_config_test\.cpp:\d+> after\n)")))
+      << out;
+}
+
+TEST_F(InitConfigTest, KeysAreCaseInsensitiveButLevelIsExact) {
+  InitConfig(write("upper.json", R"({"LOG_LEVEL": "DEBUG"})"));
+  EXPECT_EQ(config.LogLevel, "DEBUG");
+  log::debug("hidden");
+  log::info("shown");
+  EXPECT_EQ(out, "- shown\n");
+}
+
+TEST_F(InitConfigTest, RejectedFilesFallBackToDefaults) {
+  struct Case {
+    std::string name, text, logged;
+  };
+  const Case cases[] = {
+      {"config.YAML", "embed_fonts: false\n", R"(ERRO Unsupported Config Type "YAML"\n)"},
+      {"broken.yaml", "embed_fonts: false\nlog_level: [debug\n",
+       R"(ERRO While parsing config: .*line 3.*\n)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    out.clear();
+    log::resetForTesting();
+    log::captureForTesting(&out);
+    config = Config{};
+    InitConfig(write(c.name, c.text));
+    EXPECT_TRUE(std::regex_match(lines(), std::regex(c.logged))) << lines();
+    EXPECT_TRUE(config.EmbedFonts) << "the file's correct keys are not applied either";
+  }
+}
+
+TEST_F(InitConfigTest, UnconvertibleValueIsLoggedAsABlock) {
+  InitConfig(write("c.toml", "embed_fonts = \"maybe\"\nlog_level = \"warn\"\n"));
+  EXPECT_EQ(lines(),
+            "ERRO could not unmarshal config\n"
+            "  err=\n"
+            "  \u2502 1 setting could not be decoded:\n"
+            "  \u2502 * embed_fonts: cannot use \"maybe\" as a boolean\n");
+  EXPECT_FALSE(config.EmbedFonts);
+  EXPECT_EQ(config.LogLevel, "warn");
+}
+
+TEST_F(InitConfigTest, EmptyHomeIsAnErrorAndLeavesTheRecordEmpty) {
+  ::setenv("HOME", "", 1);
+  InitConfig("");
+  EXPECT_EQ(lines(), "ERRO couldn't get the home directory err=\"$HOME is not defined\"\n");
+  EXPECT_FALSE(config.EmbedFonts);
+  EXPECT_EQ(config.TemplatePath, "");
+  out.clear();
+  log::info("still unconfigured");
+  EXPECT_EQ(lines(), "INFO still unconfigured\n");
+}
+
+}  // namespace
+}  // namespace quirel

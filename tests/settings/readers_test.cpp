@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include "settings/decode.h"
+#include "settings/file.h"
+#include "settings/values.h"
+
+namespace quirel::settings {
+namespace {
+
+const std::string kFixtures = QUIREL_SOURCE_DIR "/tests/settings/fixtures/";
+
+TEST(Formats, ChosenByExactExtension) {
+  const std::pair<std::string, std::optional<Format>> cases[] = {
+      {"yaml", Format::Yaml},
+      {"yml", Format::Yaml},
+      {"json", Format::Json},
+      {"toml", Format::Toml},
+      {"properties", Format::Properties},
+      {"props", Format::Properties},
+      {"prop", Format::Properties},
+      {"hcl", Format::Hcl},
+      {"tfvars", Format::Hcl},
+      {"dotenv", Format::Dotenv},
+      {"env", Format::Dotenv},
+      {"ini", Format::Ini},
+      {"YAML", std::nullopt},
+      {"Json", std::nullopt},
+      {"", std::nullopt},
+      {"txt", std::nullopt},
+  };
+  for (const auto& [extension, want] : cases)
+    EXPECT_EQ(formatForExtension(extension), want) << extension;
+}
+
+// Each fixture sets the same four settings in its own syntax, with keys in
+// mixed case, and holds keys that name no setting or are nested.
+TEST(Formats, EveryFormatReadsTheSameSettings) {
+  for (const char* name : {"config.yaml", "config.yml", "config.json", "config.toml",
+                           "config.properties", "config.hcl", "config.env", "config.ini"}) {
+    SCOPED_TRACE(name);
+    FileSettings read = readSettingsFile(kFixtures + name);
+    ASSERT_EQ(read.outcome, FileSettings::Outcome::Read) << read.message;
+    Config config;
+    EXPECT_EQ(decode(read.values, {}, config), std::nullopt);
+    EXPECT_EQ(config.LogLevel, "debug");
+    EXPECT_FALSE(config.EmbedFonts);
+    EXPECT_EQ(config.OutputDirectory, "out");
+    EXPECT_EQ(config.TemplatePath, "/srv/templates/**");
+  }
+}
+
+TEST(Formats, TypedValues) {
+  auto yaml = parseSettings(Format::Yaml,
+                            "a: 12\nb: 1.5\nc: yes\nd: 'true'\ne: ~\nf: [1]\ng: 0x1f\nh: TRUE\n");
+  ASSERT_TRUE(yaml) << yaml.error().message;
+  EXPECT_EQ(yaml->at("a"), Value::of(12LL));
+  EXPECT_EQ(yaml->at("b"), Value::of(1.5));
+  EXPECT_EQ(yaml->at("c"), Value::of(std::string("yes")));
+  EXPECT_EQ(yaml->at("d"), Value::of(std::string("true")));
+  EXPECT_EQ(yaml->at("e"), Value::null());
+  EXPECT_EQ(yaml->at("f").kind, Value::Kind::Other);
+  EXPECT_EQ(yaml->at("g"), Value::of(31LL));
+  EXPECT_EQ(yaml->at("h"), Value::of(true));
+
+  auto toml = parseSettings(Format::Toml, "d = 1979-05-27\nn = -3\n");
+  ASSERT_TRUE(toml);
+  EXPECT_EQ(toml->at("d").kind, Value::Kind::Other);
+  EXPECT_EQ(toml->at("n"), Value::of(-3LL));
+
+  auto hcl = parseSettings(
+      Format::Hcl, "n = -2.5\ns = <<EOF\nline one\n  line two\nEOF\nblock \"label\" { x = 1 }\n");
+  ASSERT_TRUE(hcl) << hcl.error().message;
+  EXPECT_EQ(hcl->at("n"), Value::of(-2.5));
+  EXPECT_EQ(hcl->at("s"), Value::of(std::string("line one\n  line two\n")));
+  EXPECT_EQ(hcl->at("block").kind, Value::Kind::Other);
+
+  auto props = parseSettings(Format::Properties, "key\\ with\\ blank = caf\\u00e9\\tx\r\nempty\n");
+  ASSERT_TRUE(props);
+  EXPECT_EQ(props->at("key with blank"), Value::of(std::string("caf\xc3\xa9\tx")));
+  EXPECT_EQ(props->at("empty"), Value::of(std::string()));
+
+  auto env =
+      parseSettings(Format::Dotenv, "A=\"two\nlines \\\"q\\\"\"\nB=plain value # note\nC=a#b\n");
+  ASSERT_TRUE(env) << env.error().message;
+  EXPECT_EQ(env->at("a"), Value::of(std::string("two\nlines \"q\"")));
+  EXPECT_EQ(env->at("b"), Value::of(std::string("plain value")));
+  EXPECT_EQ(env->at("c"), Value::of(std::string("a#b")));
+}
+
+TEST(Formats, SyntaxErrorsAreReported) {
+  const std::pair<Format, std::string> cases[] = {
+      {Format::Yaml, "a: [1, 2\n"},
+      {Format::Yaml, "- just\n- a list\n"},
+      {Format::Json, "{\"a\": }"},
+      {Format::Json, "[1]"},
+      {Format::Toml, "a = \n"},
+      {Format::Ini, "log_level = debug\nnot a pair\n"},
+      {Format::Properties, "a = \\u12\n"},
+      {Format::Dotenv, "JUST_A_WORD\n"},
+      {Format::Dotenv, "A=\"open\n"},
+      {Format::Hcl, "a = \"open\n"},
+      {Format::Hcl, "a = [1, 2\n"},
+      {Format::Hcl, "a b c\n"},
+      {Format::Hcl, "a = var.x\n"},
+  };
+  for (const auto& [format, text] : cases) {
+    auto result = parseSettings(format, text);
+    EXPECT_FALSE(result) << text;
+    if (!result) {
+      EXPECT_FALSE(result.error().message.empty());
+    }
+  }
+}
+
+TEST(File, OutcomesAndMessages) {
+  FileSettings missing = readSettingsFile(kFixtures + "absent.yaml");
+  EXPECT_EQ(missing.outcome, FileSettings::Outcome::NotFound);
+  EXPECT_EQ(readSettingsFile(kFixtures + "no/such/folder/config.json").outcome,
+            FileSettings::Outcome::NotFound);
+
+  FileSettings upper = readSettingsFile(kFixtures + "config.YAML");
+  EXPECT_EQ(upper.outcome, FileSettings::Outcome::Failed);
+  EXPECT_EQ(upper.message, "Unsupported Config Type \"YAML\"");
+  EXPECT_EQ(readSettingsFile(kFixtures + "config").message, "Unsupported Config Type \"\"");
+  EXPECT_EQ(readSettingsFile("dir.yaml/config").message, "Unsupported Config Type \"\"");
+
+  FileSettings folder = readSettingsFile(kFixtures.substr(0, kFixtures.size() - 1) + ".d/x.json");
+  EXPECT_EQ(folder.outcome, FileSettings::Outcome::NotFound);
+}
+
+TEST(Decode, LenientConversions) {
+  struct Case {
+    Value value;
+    std::optional<bool> asBool;         // nullopt: a decoding error
+    std::optional<std::string> asText;  // nullopt: a decoding error
+  };
+  const Case cases[] = {
+      {Value::of(true), true, "1"},
+      {Value::of(false), false, "0"},
+      {Value::of(0LL), false, "0"},
+      {Value::of(-7LL), true, "-7"},
+      {Value::of(0.25), true, "0.25"},
+      {Value::of(1e21), true, "1000000000000000000000"},
+      {Value::of(std::string("")), false, ""},
+      {Value::of(std::string("T")), true, "T"},
+      {Value::of(std::string("False")), false, "False"},
+      {Value::of(std::string("yes")), std::nullopt, "yes"},
+      {Value::of(std::string("maybe")), std::nullopt, "maybe"},
+      {Value::other("a list"), std::nullopt, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.text + "/" + std::to_string(c.value.integer));
+    Config config;
+    config.ShowAST = true;  // a failing field keeps what it held
+    config.LogLevel = "kept";
+    auto error = decode({{"show_ast", c.value}, {"log_level", c.value}}, {}, config);
+    EXPECT_EQ(config.ShowAST, c.asBool.value_or(true));
+    EXPECT_EQ(config.LogLevel, c.asText.value_or("kept"));
+    EXPECT_EQ(error.has_value(), !c.asBool || !c.asText);
+  }
+}
+
+TEST(Decode, FileOverDefaultsAndErrorNamesEachKey) {
+  Values defaults = {{"embed_fonts", Value::of(true)},
+                     {"js_path", Value::of(std::string("/d.js"))}};
+  Config config;
+  auto error = decode({{"embed_fonts", Value::of(std::string("maybe"))},
+                       {"print_style_path", Value::other("a mapping")},
+                       {"web_style_path", Value::of(std::string("w.css"))},
+                       {"js_path", Value::null()}},
+                      defaults, config);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message,
+            "2 settings could not be decoded:\n"
+            "* embed_fonts: cannot use \"maybe\" as a boolean\n"
+            "* print_style_path: cannot use a mapping as a text");
+  EXPECT_FALSE(config.EmbedFonts);
+  EXPECT_EQ(config.WebStylePath, "w.css");
+  EXPECT_EQ(config.JSPath, "/d.js");
+}
+
+}  // namespace
+}  // namespace quirel::settings
