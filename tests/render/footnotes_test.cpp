@@ -1,0 +1,70 @@
+#include "render/footnotes.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "markdown/parse.h"
+#include "tree.h"
+
+namespace quirel::render {
+namespace {
+
+using namespace testing;
+
+std::string footnotesOf(std::string_view markdown, int section = 0) {
+  return generateFootnotes(*markdown::parse(markdown, markdown::Syntax::WithFootnotes), section);
+}
+
+TEST(GenerateFootnotes, ListAndIds) {
+  const char* markdown = "One[^a] two[^b].\n\n[^b]: second\n[^a]: first\n";
+  EXPECT_EQ(footnotesOf(markdown),
+            "<ol><li id=\"footnote-1\" class=\"footnote\"> first</li>"
+            "<li id=\"footnote-2\" class=\"footnote\"> second</li></ol>");
+  EXPECT_EQ(footnotesOf(markdown, 3),
+            "<ol><li id=\"footnote-3-1\" class=\"footnote\"> first</li>"
+            "<li id=\"footnote-3-2\" class=\"footnote\"> second</li></ol>");
+  EXPECT_EQ(footnotesOf(markdown, -2), footnotesOf(markdown, 0));
+}
+
+TEST(GenerateFootnotes, NoneGivesEmptyText) {
+  EXPECT_EQ(footnotesOf("plain text"), "");
+  EXPECT_EQ(footnotesOf("unused definition\n\n[^x]: never referenced\n"), "");
+  EXPECT_EQ(footnotesOf("undefined[^nope]"), "");
+}
+
+TEST(GenerateFootnoteItem, Content) {
+  struct Case {
+    const char* footnote;
+    const char* content;
+  };
+  const Case cases[] = {
+      {"see *this*", "see <emph>this</emph>"},
+      {"**bold** text", "<strong>bold</strong> text"},
+      {"x `y` z", "x y z"},
+      {"a [site](https://x.org) b", "a site b"},
+      {"~~gone~~", "gone"},
+      {"x < y & z", "x &lt; y &amp; z"},
+      {"raw <b>bold</b>", "raw <b>bold</b>"},
+  };
+  for (const auto& c : cases) {
+    std::string markdown = std::string("t[^1]\n\n[^1]: ") + c.footnote + "\n";
+    EXPECT_EQ(footnotesOf(markdown), std::string("<ol><li id=\"footnote-1\" class=\"footnote\"> ") +
+                                         c.content + "</li></ol>")
+        << c.footnote;
+  }
+}
+
+TEST(GenerateFootnoteItem, ParagraphsRunTogetherAndDepthIsNoLimit) {
+  auto item = make(NodeKind::Item, para(text("one")), para(text("two")));
+  EXPECT_EQ(generateFootnoteItem(*item), "onetwo");
+
+  constexpr int kDepth = 100000;
+  auto deep = nested(NodeKind::Emph, kDepth, text("x"));
+  std::string html = generateFootnoteItem(*deep);
+  EXPECT_EQ(html.size(), kDepth * std::string("<emph></emph>").size() + 1);
+  EXPECT_TRUE(html.starts_with("<emph><emph>"));
+}
+
+}  // namespace
+}  // namespace quirel::render
