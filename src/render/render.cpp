@@ -1,0 +1,80 @@
+#include "render/render.h"
+
+#include "common/file.h"
+#include "format/format.h"
+#include "images/images.h"
+#include "log/log.h"
+#include "markdown/parse.h"
+#include "page/page.h"
+#include "render/footnotes.h"
+#include "render/html.h"
+#include "render/toc.h"
+#include "settings/config.h"
+
+namespace quirel::render {
+
+namespace {
+
+constexpr std::string_view kTitleEnd = "</h1>";
+
+// The metadata block goes right after the first level-1 heading, so the title
+// stays on top; without a heading it opens the body.
+std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
+  page::pageContent content;
+  content.frontMatter = frontMatter;
+  auto fragment = page::renderFragment("frontmatter", content);
+
+  size_t titleEnd = body.find(kTitleEnd);
+  if (titleEnd == std::string::npos) {
+    log::warn("no title found, inserting frontmatter at the top");
+    return fragment ? *fragment + body : body;
+  }
+  if (!fragment) {
+    log::warn("failed to render frontmatter fragment", {{"err", fragment.error()}});
+    return body;
+  }
+  body.insert(titleEnd + kTitleEnd.size(), *fragment);
+  return body;
+}
+
+}  // namespace
+
+Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
+                                      int section) {
+  auto text = readFile(path);
+  if (!text) return std::unexpected(text.error());
+
+  std::string body;
+  FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
+  if (!collectionTitle.empty()) frontMatter.CollectionTitle = collectionTitle;
+
+  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  if (config.ShowAST) markdown::showAST(*tree);
+
+  images::EncodedImages encoded = images::preEncodeImages(*tree, path);
+
+  renderedSection result;
+  result.Body = placeFrontMatter(generateHTML(*tree, encoded, section), frontMatter);
+  if (section == 0) result.ToC = generateToC(*tree);
+  result.Footnotes = generateFootnotes(*tree, section);
+  result.frontMatter = std::move(frontMatter);
+  return result;
+}
+
+Result<std::string> Render(const std::string& path, const std::string& collectionTitle,
+                           int section) {
+  auto rendered = renderSection(path, collectionTitle, section);
+  if (!rendered) return std::unexpected(rendered.error());
+
+  format::enableCondensing();
+  page::pageContent content;
+  content.frontMatter = std::move(rendered->frontMatter);
+  content.Body = std::move(rendered->Body);
+  content.ToC = std::move(rendered->ToC);
+  content.Footnotes = std::move(rendered->Footnotes);
+  auto document = page::renderDocument(content);
+  if (!document) return std::unexpected(document.error());
+  return format::format(*document);
+}
+
+}  // namespace quirel::render
