@@ -1,10 +1,15 @@
 #include "lookup.h"
 
 #include <KSyntaxHighlighting/WildcardMatcher>
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 #include <array>
+#include <cstring>
 #include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "highlight/language_aliases.h"
 
@@ -34,8 +39,10 @@ std::optional<Definition> byName(const Repository& repository, const QString& na
 
 // An alias may also stand for plain text, which is an invalid definition.
 std::optional<Definition> byAlias(const Repository& repository, const QString& alias) {
+  const QByteArray key = alias.toUtf8();
+  const std::string_view wanted(key.constData(), static_cast<std::size_t>(key.size()));
   for (const LanguageAlias& entry : languageAliases) {
-    if (toQString(entry.alias) != alias) continue;
+    if (entry.alias != wanted) continue;
     if (entry.definition == plainText) return Definition();
     return byName(repository, toQString(entry.definition), Qt::CaseSensitive);
   }
@@ -46,27 +53,30 @@ QString lastPathElement(const QString& path) {
   return path.mid(path.lastIndexOf(u'/') + 1);
 }
 
-bool matchesPattern(const QString& fileName, const QString& pattern) {
-  if (KSyntaxHighlighting::WildcardMatcher::exactMatch(fileName, pattern)) return true;
+// The file name, and the file name without each backup suffix it ends in. A
+// pattern followed by a literal suffix matches a name exactly when the name
+// ends in the suffix and the pattern matches the rest, so this is the same as
+// appending every suffix to every pattern, at a fraction of the matching.
+void addWithoutBackupSuffixes(std::vector<QString>& names, const QString& fileName) {
+  names.push_back(fileName);
   for (const char* suffix : backupSuffixes) {
-    if (KSyntaxHighlighting::WildcardMatcher::exactMatch(fileName,
-                                                         pattern + QLatin1String(suffix))) {
-      return true;
+    if (fileName.endsWith(QLatin1String(suffix))) {
+      names.push_back(fileName.chopped(static_cast<int>(std::strlen(suffix))));
     }
   }
-  return false;
 }
 
 std::optional<Definition> byFileName(const Repository& repository, const QString& language) {
-  const std::array<QString, 2> fileNames = {lastPathElement(QStringLiteral("filename.") + language),
-                                            lastPathElement(language)};
+  std::vector<QString> fileNames;
+  addWithoutBackupSuffixes(fileNames, lastPathElement(QStringLiteral("filename.") + language));
+  addWithoutBackupSuffixes(fileNames, lastPathElement(language));
   std::optional<Definition> best;
   int bestPriority = 0;
   for (const Definition& definition : repository.definitions()) {
     bool matched = false;
     for (const QString& pattern : definition.extensions()) {
       for (const QString& fileName : fileNames) {
-        if (matchesPattern(fileName, pattern)) matched = true;
+        matched = matched || KSyntaxHighlighting::WildcardMatcher::exactMatch(fileName, pattern);
       }
     }
     if (!matched) continue;
@@ -81,9 +91,7 @@ std::optional<Definition> byFileName(const Repository& repository, const QString
   return best;
 }
 
-}  // namespace
-
-Definition findDefinition(const Repository& repository, std::string_view language) {
+Definition lookUp(const Repository& repository, std::string_view language) {
   if (language.empty()) return Definition();
   const QString name = toQString(language);
   const QString lowered = name.toLower();
@@ -96,6 +104,20 @@ Definition findDefinition(const Repository& repository, std::string_view languag
   if (auto found = byAlias(repository, lowered)) return *found;
   if (auto found = byFileName(repository, name)) return *found;
   return Definition();
+}
+
+}  // namespace
+
+Definition findDefinition(const Repository& repository, std::string_view language) {
+  // A document names few languages but many blocks, and matching file names
+  // against every definition is slow: remember each answer. Only the one
+  // process-wide repository is ever passed in.
+  static std::unordered_map<std::string, Definition> known;
+  const std::string key(language);
+  if (auto found = known.find(key); found != known.end()) return found->second;
+  Definition definition = lookUp(repository, language);
+  known.emplace(key, definition);
+  return definition;
 }
 
 }  // namespace quirel::highlight::module
