@@ -1,0 +1,179 @@
+// Keys, buttons, the board and enlarged figures on a rendered page.
+import assert from 'node:assert/strict';
+import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+
+import {hasClass, launchBrowser, makeWorkspace, openPage, renderFixture} from './harness.mjs';
+
+let workspace;
+let context;
+let articlePage;
+let barePage;
+let page;
+let record;
+
+before(async () => {
+  workspace = makeWorkspace();
+  articlePage = renderFixture(workspace, 'article.md');
+  barePage = renderFixture(workspace, 'bare.md');
+  context = await launchBrowser(workspace);
+});
+
+after(async () => {
+  await context?.close();
+  workspace?.remove();
+});
+
+beforeEach(async () => {
+  ({page, record} = await openPage(context, articlePage));
+});
+
+afterEach(async () => {
+  assert.deepEqual(record.errors, []);
+  await page.close();
+});
+
+// What the keys and buttons switch, read in one go.
+async function state() {
+  return page.evaluate(
+      () => ({
+        board: !document.getElementById('board').classList.contains('invisible'),
+        boardButton: document.getElementById('btnBoard').classList.contains('active-button'),
+        notes:
+            [...document.querySelectorAll('.notes')].map((n) => !n.classList.contains('invisible')),
+        notesButton: document.getElementById('btnNotes').classList.contains('active-button'),
+        fullscreen: document.fullscreenElement === document.documentElement,
+        typed: document.querySelector('#board textarea').value,
+        focused: document.activeElement.tagName,
+      }));
+}
+
+const closed = {
+  board: false,
+  boardButton: false,
+  notes: [false, false],
+  notesButton: false,
+  fullscreen: false,
+  typed: '',
+  focused: 'BODY',
+};
+
+describe('keys', () => {
+  const cases = [
+    {
+      name: 'b opens the board, focused, without typing the letter',
+      keys: ['b'],
+      expect: {board: true, boardButton: true, focused: 'TEXTAREA'},
+    },
+    {name: 'Shift+b does nothing', keys: ['Shift+B'], expect: {}},
+    {name: 'n shows every note', keys: ['n'], expect: {notes: [true, true], notesButton: true}},
+    {name: 'n twice hides them again', keys: ['n', 'n'], expect: {}},
+    {name: 'f switches to full screen', keys: ['f'], expect: {fullscreen: true}},
+    {name: 'Ctrl+f still switches to full screen', keys: ['Control+f'], expect: {fullscreen: true}},
+    {
+      name: 'letters typed on the open board go into it',
+      keys: ['b', 'b', 'n', 'f'],
+      expect: {board: true, boardButton: true, focused: 'TEXTAREA', typed: 'bnf'},
+    },
+    {
+      name: 'Escape closes the board and keeps what was typed',
+      keys: ['b', 'x', 'Escape'],
+      expect: {typed: 'x'},
+    },
+    {name: 'Escape with the board closed leaves it closed', keys: ['Escape'], expect: {}},
+  ];
+  for (const {name, keys, expect} of cases) {
+    test(name, async () => {
+      for (const key of keys) {
+        await page.keyboard.press(key);
+      }
+      if (expect.fullscreen) {
+        await page.waitForFunction(() => document.fullscreenElement !== null);
+      }
+      assert.deepEqual(await state(), {...closed, ...expect});
+    });
+  }
+
+  test('after Escape the keys work on the page again', async () => {
+    for (const key of ['b', 'Escape']) {
+      await page.keyboard.press(key);
+    }
+    await page.keyboard.press('n');
+    assert.deepEqual((await state()).notes, [true, true]);
+  });
+});
+
+describe('buttons', () => {
+  test('board button opens and closes the board', async () => {
+    await page.click('#btnBoard');
+    assert.deepEqual(
+        await state(), {...closed, board: true, boardButton: true, focused: 'TEXTAREA'});
+    await page.click('#btnBoard');
+    const after = await state();
+    assert.equal(after.board, false);
+    assert.equal(after.boardButton, false);
+  });
+
+  test('notes button shows the notes and frames itself', async () => {
+    await page.click('#btnNotes');
+    assert.deepEqual(
+        await state(), {...closed, notes: [true, true], notesButton: true, focused: 'BUTTON'});
+    assert.ok(await page.locator('.content div.notes').isVisible());
+    // The framed button's border takes the text colour.
+    const border =
+        await page.locator('#btnNotes').evaluate((b) => getComputedStyle(b).borderTopColor);
+    assert.equal(border, 'rgb(16, 15, 15)');
+  });
+
+  test('full-screen button fills the screen', async () => {
+    await page.click('#btnFullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+  });
+
+  test('labels show only while the pointer is over their button', async () => {
+    const label = page.locator('#btnPrint div');
+    assert.equal(await label.isVisible(), false);
+    await page.hover('#btnPrint');
+    assert.equal(await label.isVisible(), true);
+    assert.equal(await label.textContent(), 'print');
+  });
+
+  test('notes button on a page without notes warns and still switches its mark', async () => {
+    const bare = await openPage(context, barePage);
+    await bare.page.click('#btnNotes');
+    assert.deepEqual(bare.record.warnings, ['could not find notes']);
+    assert.equal(await hasClass(bare.page, '#btnNotes', 'active-button'), true);
+    assert.deepEqual(bare.record.errors, []);
+    await bare.page.close();
+  });
+});
+
+describe('figures', () => {
+  async function figureBox() {
+    return page.locator('figure').evaluate((figure) => {
+      const box = figure.getBoundingClientRect();
+      return {
+        enlarged: figure.classList.contains('fig-fullscreen'),
+        coversWindow: box.top === 0 && box.left === 0 && box.width === innerWidth &&
+            box.height === innerHeight,
+      };
+    });
+  }
+
+  test(
+      'a click on the image enlarges the figure to the window and a second shrinks it',
+      async () => {
+        await page.locator('figure img').scrollIntoViewIfNeeded();
+        assert.deepEqual(await figureBox(), {enlarged: false, coversWindow: false});
+        await page.click('figure img');
+        assert.deepEqual(await figureBox(), {enlarged: true, coversWindow: true});
+        await page.click('figure img');
+        assert.deepEqual(await figureBox(), {enlarged: false, coversWindow: false});
+      });
+
+  test('a click on the caption works the same', async () => {
+    await page.locator('figcaption').scrollIntoViewIfNeeded();
+    await page.click('figcaption');
+    assert.deepEqual(await figureBox(), {enlarged: true, coversWindow: true});
+    assert.equal(await page.locator('figcaption').textContent(), 'A tide gauge');
+  });
+});

@@ -1,0 +1,127 @@
+// Shared set-up of the browser tests: renders fixtures with the built binary
+// into a throw-away folder and opens the pages in headless Chromium, recording
+// script errors and every request that would leave the machine.
+import {spawnSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import {tmpdir} from 'node:os';
+import {dirname, join, resolve} from 'node:path';
+import {fileURLToPath, pathToFileURL} from 'node:url';
+import {chromium} from 'playwright-core';
+
+export const fixturesDir = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
+
+const binary = process.env.QUIREL_BINARY;
+
+// A folder of its own per test file, with its own HOME so that no settings
+// file of the person running the tests changes the pages.
+export function makeWorkspace() {
+  const root = mkdtempSync(join(tmpdir(), 'quirel-browser-'));
+  const home = join(root, 'home');
+  mkdirSync(home);
+  return {
+    root,
+    home,
+    remove() { rmSync(root, {recursive: true, force: true}); },
+  };
+}
+
+function runQuirel(workspace, args, cwd) {
+  if (!binary) {
+    throw new Error('QUIREL_BINARY must name the built quirel binary');
+  }
+  const result = spawnSync(binary, args, {
+    cwd,
+    env: {...process.env, HOME: workspace.home, USERPROFILE: workspace.home},
+    encoding: 'utf8',
+    timeout: 60_000,
+  });
+  if (result.error) {
+    throw result.error;
+  }
+  if (result.status !== 0) {
+    throw new Error(`quirel ${args.join(' ')} exited with ${result.status}:\n${result.stderr}`);
+  }
+  return result;
+}
+
+// The single page a command wrote into an otherwise empty folder.
+function onlyPage(folder) {
+  const pages = readdirSync(folder).filter((name) => name.endsWith('.html'));
+  if (pages.length !== 1) {
+    throw new Error(`expected one page in ${folder}, found: ${pages.join(', ') || 'none'}`);
+  }
+  return join(folder, pages[0]);
+}
+
+// Renders fixtures/<name> and returns the path of its page.
+export function renderFixture(workspace, name, extraArgs = []) {
+  const out = mkdtempSync(join(workspace.root, 'render-'));
+  runQuirel(workspace, [...extraArgs, 'render', join(fixturesDir, name), '-o', out], out);
+  return onlyPage(out);
+}
+
+// Binds fixtures/<folder>/_index.md in the given mode; returns the page path.
+export function bindFixture(workspace, folder, mode) {
+  const out = mkdtempSync(join(workspace.root, 'bind-'));
+  runQuirel(workspace, ['bind', '-m', mode, join(fixturesDir, folder, '_index.md')], out);
+  return onlyPage(out);
+}
+
+export async function launchBrowser(workspace) {
+  return chromium.launchPersistentContext(join(workspace.root, 'profile'), {
+    executablePath: '/usr/bin/chromium',
+    headless: true,
+    args: [
+      '--no-sandbox',
+      '--disable-gpu',
+      '--disable-background-networking',
+      '--disable-component-update',
+      '--no-first-run',
+      '--disable-quic',
+      '--disable-sync',
+    ],
+    viewport: {width: 1400, height: 900},
+  });
+}
+
+// Opens a rendered page. Requests for anything but files and data URIs are
+// recorded and aborted, so a test can tell that a page needed the network
+// without ever reaching it.
+export async function openPage(context, pagePath, viewport = {
+  width: 1400,
+  height: 900
+}) {
+  const page = await context.newPage();
+  await page.setViewportSize(viewport);
+  const record = {errors: [], warnings: [], outside: []};
+  page.on('pageerror', (error) => record.errors.push(`uncaught: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') {
+      record.errors.push(`console: ${message.text()}`);
+    } else if (message.type() === 'warning') {
+      record.warnings.push(message.text());
+    }
+  });
+  await page.route(
+      (url) => url.protocol !== 'file:' && url.protocol !== 'data:',
+      (route) => {
+        record.outside.push(route.request().url());
+        return route.abort();
+      },
+  );
+  await page.goto(pathToFileURL(resolve(pagePath)).href, {waitUntil: 'load'});
+  return {page, record};
+}
+
+// Scrolls an element to the middle of the window at once (no smooth scroll),
+// where the reader script's observers see it wholly.
+export async function scrollToMiddle(page, selector) {
+  await page.locator(selector).first().evaluate((element) => {
+    element.scrollIntoView({block: 'center', behavior: 'instant'});
+  });
+}
+
+export async function hasClass(page, selector, name) {
+  return page.locator(selector).first().evaluate(
+      (element, cls) => element.classList.contains(cls), name);
+}

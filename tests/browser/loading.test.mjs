@@ -1,0 +1,99 @@
+// A rendered page loads cleanly, carries its fonts inside it and switches to
+// the small-window layout at exactly 1000px.
+import assert from 'node:assert/strict';
+import {after, before, describe, test} from 'node:test';
+
+import {launchBrowser, makeWorkspace, openPage, renderFixture} from './harness.mjs';
+
+let workspace;
+let context;
+let articlePage;
+
+before(async () => {
+  workspace = makeWorkspace();
+  articlePage = renderFixture(workspace, 'article.md');
+  context = await launchBrowser(workspace);
+});
+
+after(async () => {
+  await context?.close();
+  workspace?.remove();
+});
+
+// Each family's faces as the browser sees them once every font in use is in.
+async function fontState(page) {
+  return page.evaluate(async () => {
+    await document.fonts.ready;
+    const faces = (family) => [...document.fonts]
+                                  .filter((face) => face.family.replaceAll('"', '') === family)
+                                  .map((face) => `${face.style} ${face.weight} ${face.status}`)
+                                  .sort();
+    return {
+      openSans: document.fonts.check('12px "Open Sans"'),
+      crimsonPro: document.fonts.check('12px "Crimson Pro"'),
+      openSansFaces: faces('Open Sans'),
+      crimsonProFaces: faces('Crimson Pro'),
+    };
+  });
+}
+
+describe('loading a page', () => {
+  test('runs its script without errors and asks for nothing outside the file', async () => {
+    const {page, record} = await openPage(context, articlePage);
+    assert.deepEqual(record.errors, []);
+    assert.deepEqual(record.outside, []);
+    // init() ran: deeper table-of-contents entries are folded away.
+    assert.equal(await page.locator('.toc h3.invisible').count(), 4);
+    await page.close();
+  });
+
+  test('embedded fonts of both families are loaded without the network', async () => {
+    const {page, record} = await openPage(context, articlePage);
+    const fonts = await fontState(page);
+    assert.equal(fonts.openSans, true);
+    assert.equal(fonts.crimsonPro, true);
+    // check() also answers true for a family with no faces at all, so the
+    // declared faces are looked at too.
+    assert.equal(fonts.openSansFaces.length, 4);
+    assert.equal(fonts.crimsonProFaces.length, 2);
+    assert.ok(fonts.openSansFaces.includes('normal 400 loaded'), fonts.openSansFaces.join());
+    assert.ok(fonts.crimsonProFaces.includes('normal 400 loaded'), fonts.crimsonProFaces.join());
+    assert.deepEqual(record.outside, []);
+    await page.close();
+  });
+
+  test('with online fonts the page asks the font CDN instead', async () => {
+    const onlinePage = renderFixture(workspace, 'article.md', ['--online-fonts']);
+    const {page, record} = await openPage(context, onlinePage);
+    await page.evaluate(() => document.fonts.ready);
+    assert.ok(
+        record.outside.some((url) => url.startsWith('https://fonts.cdnfonts.com/')),
+        `requests: ${record.outside.join(', ')}`,
+    );
+    await page.close();
+  });
+});
+
+describe('small-window breakpoint', () => {
+  const cases = [
+    {width: 1000, mainShare: 0.75, tocFontPx: (28 * 4) / 3},
+    {width: 1001, mainShare: 0.6, tocFontPx: (20 * 4) / 3},
+  ];
+  for (const {width, mainShare, tocFontPx} of cases) {
+    test(`at ${width}px the column is ${mainShare * 100}vw wide`, async () => {
+      const {page} = await openPage(context, articlePage, {width, height: 800});
+      const sizes = await page.evaluate(
+          () => ({
+            main: document.querySelector('main').getBoundingClientRect().width,
+            viewport: window.innerWidth,
+            toc: parseFloat(getComputedStyle(document.querySelector('.toc')).fontSize),
+          }));
+      assert.ok(
+          Math.abs(sizes.main - sizes.viewport * mainShare) < 1,
+          `main ${sizes.main}px of ${sizes.viewport}px`,
+      );
+      assert.ok(Math.abs(sizes.toc - tocFontPx) < 0.1, `toc font ${sizes.toc}px`);
+      await page.close();
+    });
+  }
+});

@@ -1,0 +1,150 @@
+// The print button lays the page out in A4 pages with the paged-media
+// polyfill, adding what was written on the board.
+import assert from 'node:assert/strict';
+import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+
+import {launchBrowser, makeWorkspace, openPage, renderFixture} from './harness.mjs';
+
+let workspace;
+let context;
+let articlePage;
+let page;
+let record;
+
+before(async () => {
+  workspace = makeWorkspace();
+  articlePage = renderFixture(workspace, 'article.md');
+  context = await launchBrowser(workspace);
+});
+
+after(async () => {
+  await context?.close();
+  workspace?.remove();
+});
+
+beforeEach(async () => {
+  ({page, record} = await openPage(context, articlePage));
+});
+
+afterEach(async () => {
+  assert.deepEqual(record.errors, []);
+  await page.close();
+});
+
+// Writes on the board, closes it and prints; resolves once the polyfill has
+// laid out every page.
+async function printWithBoard(text) {
+  if (text !== null) {
+    await page.keyboard.press('b');
+    await page.keyboard.type(text);
+    await page.keyboard.press('Escape');
+  }
+  await page.evaluate(() => {
+    window.printLaidOut = new Promise((resolve) => {
+      window.PagedPolyfill.on('rendered', resolve);
+    });
+  });
+  await page.click('#btnPrint');
+  await page.evaluate(() => window.printLaidOut);
+}
+
+// 1mm in CSS pixels.
+const mm = 96 / 25.4;
+
+describe('printing', () => {
+  test('lays the page out on A4 pages', async () => {
+    await printWithBoard(null);
+    const sizes = await page.$$eval(
+        '.pagedjs_page',
+        (pages) => pages.map((p) => {
+          const box = p.getBoundingClientRect();
+          return [box.width, box.height];
+        }),
+    );
+    assert.ok(sizes.length >= 3, `only ${sizes.length} pages`);
+    for (const [width, height] of sizes) {
+      assert.ok(Math.abs(width - 210 * mm) < 2, `page width ${width}px`);
+      assert.ok(Math.abs(height - 297 * mm) < 2, `page height ${height}px`);
+    }
+  });
+
+  test('each chapter starts a page and the panels stay off paper', async () => {
+    await printWithBoard(null);
+    const layout = await page.evaluate(() => {
+      const pageOf = (selector) => {
+        const element = document.querySelector(`.pagedjs_pages ${selector}`);
+        return element?.closest('.pagedjs_page')?.dataset.pageNumber ?? null;
+      };
+      const shown = (selector) => [...document.querySelectorAll(`.pagedjs_pages ${selector}`)].some(
+          (element) => getComputedStyle(element).display !== 'none',
+      );
+      return {
+        title: pageOf('#field-notes-on-tides'),
+        firstChapter: pageOf('#moon-and-sun'),
+        itsSection: pageOf('#spring-tides'),
+        secondChapter: pageOf('#reading-a-tide-table'),
+        notesShown: shown('div.notes'),
+        descriptionShown: shown('.frontmatter p.notes'),
+        tocShown: shown('.toc'),
+        panelShown: shown('.footnotes'),
+        buttonsShown: shown('.button-holder'),
+        appendixShown: shown('#endnotes'),
+        boardNotesShown: shown('#board-notes'),
+      };
+    });
+    assert.deepEqual(layout, {
+      title: '1',
+      firstChapter: '2',
+      itsSection: '2',
+      secondChapter: '3',
+      notesShown: true,
+      descriptionShown: true,
+      tocShown: false,
+      panelShown: false,
+      buttonsShown: false,
+      appendixShown: true,
+      // Nothing was written on the board, so no empty "Notes" page.
+      boardNotesShown: false,
+    });
+  });
+
+  test('the board\'s text prints under Notes exactly as typed', async () => {
+    const typed = '  Ask about the sill gate\nthen the moorings  ';
+    await printWithBoard(typed);
+    const notes = await page.evaluate(() => {
+      const content = [...document.querySelectorAll('.pagedjs_pages #board-content')];
+      // A block the polyfill splits across pages keeps its id only as data-id.
+      return content.map((element) => {
+        const block = element.closest('#board-notes, [data-id="board-notes"]');
+        return {
+          text: element.textContent,
+          tag: element.tagName,
+          heading: block.querySelector('h2').textContent,
+          shown: getComputedStyle(block).display !== 'none' && element.checkVisibility(),
+        };
+      });
+    });
+    assert.deepEqual(notes, [{text: typed, tag: 'PRE', heading: 'Notes', shown: true}]);
+  });
+
+  const blankBoards = [
+    {name: 'an empty board', text: null},
+    {name: 'a board of white space only', text: '   \n  '},
+  ];
+  for (const {name, text} of blankBoards) {
+    test(`${name} adds nothing`, async () => {
+      await printWithBoard(text);
+      assert.equal(await page.locator('#board-content').count(), 0);
+    });
+  }
+
+  test('without the polyfill it reports and leaves the page alone', async () => {
+    await page.evaluate(() => {
+      delete window.PagedPolyfill;
+      printDocument();
+    });
+    assert.deepEqual(record.errors, ['console: could not find paged polyfill!']);
+    record.errors.length = 0;
+    assert.equal(await page.locator('.pagedjs_page').count(), 0);
+  });
+});
