@@ -55,7 +55,7 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
 
   renderedSection result;
   result.Body = placeFrontMatter(generateHTML(*tree, encoded, section), frontMatter);
-  if (section == 0) result.ToC = generateToC(*tree);
+  if (section < 1) result.ToC = generateToC(*tree);
   result.Footnotes = generateFootnotes(*tree, section);
   result.frontMatter = std::move(frontMatter);
   return result;
