@@ -1,0 +1,89 @@
+#include "page/assets.h"
+
+#include <glob.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/file.h"
+#include "common/path.h"
+#include "log/log.h"
+#include "page/builtin_files.h"
+
+namespace quirel::page {
+namespace {
+
+// Every entry matching the pattern, sorted by name. glob(3) already matches
+// "**" like "*" and never descends; GLOB_PERIOD lets wildcards match a
+// leading dot as well.
+Result<std::vector<std::string>> matchPattern(const std::string& pattern) {
+  glob_t found{};
+  int rc = glob(pattern.c_str(), GLOB_NOSORT | GLOB_PERIOD | GLOB_ERR, nullptr, &found);
+  std::vector<std::string> names;
+  if (rc == 0) {
+    for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+      std::string_view base = path::baseName(found.gl_pathv[i]);
+      if (base == "." || base == "..") continue;
+      names.emplace_back(found.gl_pathv[i]);
+    }
+  }
+  globfree(&found);
+  if (rc == GLOB_NOSPACE) return fail("glob " + pattern + ": out of memory");
+  if (rc == GLOB_ABORTED) return fail("glob " + pattern + ": read error");
+  if (names.empty()) return fail("glob " + pattern + ": no match");
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Result<templateSet> loadOverrideTemplates(const std::string& pattern) {
+  auto names = matchPattern(pattern);
+  if (!names) return std::unexpected(names.error());
+  templateSet set;
+  for (const auto& name : *names) {
+    struct stat info {};
+    if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      return fail("read " + name + ": is a directory");
+    auto text = readFile(name);
+    if (!text) return std::unexpected(text.error());
+    if (auto s = parseTemplates(set, path::baseName(name), *text); !s)
+      return std::unexpected(s.error());
+  }
+  return set;
+}
+
+}  // namespace
+
+Result<templateSet> builtinTemplates() {
+  templateSet set;
+  std::vector<builtinFile> files;
+  for (const auto& file : builtinFiles())
+    if (file.name.starts_with("templates/")) files.push_back(file);
+  std::sort(files.begin(), files.end(),
+            [](const builtinFile& a, const builtinFile& b) { return a.name < b.name; });
+  if (files.empty()) return fail("open templates: file does not exist");
+  for (const auto& file : files)
+    if (auto s = parseTemplates(set, path::baseName(file.name), file.bytes); !s)
+      return std::unexpected(s.error());
+  return set;
+}
+
+Result<templateSet> loadTemplates(std::string_view pattern) {
+  if (!pattern.empty()) {
+    if (auto set = loadOverrideTemplates(std::string(pattern))) return set;
+    log::warn("override templates not found, using embedded", {{"path", pattern}});
+  }
+  return builtinTemplates();
+}
+
+Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName) {
+  if (!overridePath.empty()) {
+    if (auto bytes = readFile(std::string(overridePath))) return bytes;
+    log::warn("override asset not found, using embedded", {{"path", overridePath}});
+  }
+  auto bytes = readBuiltin(builtinName);
+  if (!bytes) return std::unexpected(bytes.error());
+  return std::string(*bytes);
+}
+
+}  // namespace quirel::page

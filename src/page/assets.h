@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+#include "page/template.h"
+
+namespace quirel::page {
+
+// Parses every file matching the pattern ("*", "?", "[...]" within one path
+// element; "**" like "*") in name order. When the pattern is empty nothing is
+// looked for; when the override set cannot be used for any reason the warning
+// "override templates not found, using embedded" is logged and the built-in
+// templates are parsed instead.
+Result<templateSet> loadTemplates(std::string_view pattern);
+
+// The built-in templates, every file under "templates/".
+Result<templateSet> builtinTemplates();
+
+// The override file's bytes, or (with the warning "override asset not found,
+// using embedded" when the override cannot be read) the built-in file's.
+Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName);
+
+}  // namespace quirel::page

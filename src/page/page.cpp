@@ -1,0 +1,48 @@
+#include "page/page.h"
+
+#include "page/assets.h"
+#include "page/fonts.h"
+#include "page/presentation.h"
+#include "page/template.h"
+#include "settings/config.h"
+
+namespace quirel::page {
+
+Result<std::string> renderFragment(std::string_view name, const pageContent& content) {
+  auto templates = loadTemplates(config.TemplatePath);
+  if (!templates) return std::unexpected(templates.error());
+  presentationData data;
+  data.FrontMatter = content.frontMatter;
+  data.Body = content.Body;
+  data.ToC = content.ToC;
+  data.Footnotes = content.Footnotes;
+  return executeTemplate(*templates, name, toValue(data));
+}
+
+Result<std::string> renderDocument(const pageContent& content) {
+  auto templates = loadTemplates(config.TemplatePath);
+  if (!templates) return std::unexpected(templates.error());
+  auto base = loadAsset(config.BaseStylePath, "assets/styles/base.css");
+  if (!base) return std::unexpected(base.error());
+  auto web = loadAsset(config.WebStylePath, "assets/styles/web.css");
+  if (!web) return std::unexpected(web.error());
+  auto print = loadAsset(config.PrintStylePath, "assets/styles/print.css");
+  if (!print) return std::unexpected(print.error());
+  auto paged = loadAsset(config.PagedPath, "assets/scripts/paged.polyfill.js");
+  if (!paged) return std::unexpected(paged.error());
+  auto script = loadAsset(config.JSPath, "assets/scripts/script.js");
+  if (!script) return std::unexpected(script.error());
+
+  presentationData data;
+  data.FrontMatter = content.frontMatter;
+  data.Body = content.Body;
+  data.ToC = content.ToC;
+  data.Footnotes = content.Footnotes;
+  data.BaseStyle = config.EmbedFonts ? inlineFonts(*base) : std::move(*base);
+  data.OutputStyle = std::move(*web) + *print;
+  data.Paged = std::move(*paged);
+  data.Script = std::move(*script);
+  return executeTemplate(*templates, "index", toValue(data));
+}
+
+}  // namespace quirel::page

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+
+#include "markdown/frontmatter.h"
+#include "page/value.h"
+
+namespace quirel::page {
+
+// The record every template is executed with. The members after FrontMatter
+// are trusted and inserted unchanged: Body, ToC and Footnotes as HTML,
+// BaseStyle and OutputStyle as CSS, Paged and Script as JavaScript.
+struct presentationData {
+  quirel::FrontMatter FrontMatter;
+  std::string Body;
+  std::string ToC;
+  std::string Footnotes;
+  std::string BaseStyle;
+  std::string OutputStyle;
+  std::string Paged;
+  std::string Script;
+};
+
+// The template's view of the record; it refers to data's bytes, which must
+// outlive it. An absent section list is missing data, which ranges over nothing.
+value toValue(const presentationData& data);
+
+}  // namespace quirel::page

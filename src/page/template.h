@@ -1,0 +1,65 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/error.h"
+#include "page/value.h"
+
+// A small engine for the page templates: "{{define}}", "{{template}}",
+// "{{if}}"/"{{else}}", "{{with}}", "{{range}}", field paths, "eq", "ne",
+// "not", "and", "or", comments and trim markers. Values are escaped by where
+// they stand in the HTML of the template (see html_context.h).
+namespace quirel::page {
+
+// One operand of a command: ".", "$", a field path from either, or a literal.
+struct operand {
+  enum class kind { dot, root, literal, boolean };
+  kind from = kind::dot;
+  std::vector<std::string> path;  // fields after "." or "$"
+  std::string literal;
+  bool truth = false;
+};
+
+// An operand alone, or a function ("eq", "ne", "not", "and", "or") applied
+// to operands.
+struct command {
+  std::string function;
+  std::vector<operand> args;
+  std::string source;  // the command as written, for error messages
+};
+
+struct templateNode {
+  enum class kind { text, print, ifBlock, withBlock, rangeBlock, call };
+  kind what = kind::text;
+  int line = 1;
+  std::string text;  // text: the literal text; call: the template's name
+  command cmd;       // print, blocks; call: its data, if hasData
+  bool hasData = false;
+  std::vector<templateNode> body;
+  std::vector<templateNode> otherwise;  // the else branch
+};
+
+struct namedTemplate {
+  std::string name;
+  std::vector<templateNode> body;
+};
+
+struct templateSet {
+  std::map<std::string, namedTemplate, std::less<>> templates;
+};
+
+// Parses one template file into the set. Each define block adds or replaces
+// the template of its name (a block of nothing but white space replaces no
+// existing one). Errors read 'template "NAME" line N: ...', NAME being the
+// define block's name or, outside any, the file's.
+Status parseTemplates(templateSet& set, std::string_view fileName, std::string_view text);
+
+// Executes the named template with data. Errors read
+// 'template "NAME" line N: ...'; an unknown name "is undefined".
+Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
+                                    const value& data);
+
+}  // namespace quirel::page

@@ -1,0 +1,193 @@
+#include <memory>
+#include "page/concat.h"
+
+#include "page/html_context.h"
+#include "page/template.h"
+
+namespace quirel::page {
+namespace {
+
+// Template calls may nest this deep, which stops a template that calls itself.
+constexpr std::size_t maxCallDepth = 1000;
+
+using sharedValue = std::shared_ptr<const value>;
+
+std::string describe(const operand& op) {
+  std::string s = op.from == operand::kind::root ? "$" : "";
+  if (op.path.empty()) return op.from == operand::kind::root ? s : ".";
+  for (const auto& f : op.path) s += "." + f;
+  return s;
+}
+
+struct evaluator {
+  const value& dot;
+  const value& root;
+  std::string_view templateName;
+  int line;
+
+  std::unexpected<Error> error(std::string_view message) const {
+    return fail(concat("template \"", templateName, "\" line ", line, ": ", message));
+  }
+
+  Result<value> operandValue(const operand& op) const {
+    switch (op.from) {
+      case operand::kind::literal:
+        return value::ofText(op.literal);
+      case operand::kind::boolean:
+        return value::ofBool(op.truth);
+      default:
+        break;
+    }
+    const value* v = op.from == operand::kind::dot ? &dot : &root;
+    std::string walked = op.from == operand::kind::dot ? "" : "$";
+    for (const auto& name : op.path) {
+      const value* next = v->field(name);
+      if (next == nullptr)
+        return error(concat("can't evaluate field ", name, " in ",
+                            walked.empty() ? std::string(".") : walked));
+      walked += "." + name;
+      v = next;
+    }
+    return *v;
+  }
+
+  Result<value> run(const command& cmd) const {
+    if (cmd.function.empty()) return operandValue(cmd.args[0]);
+    std::vector<value> args;
+    for (const auto& op : cmd.args) {
+      auto v = operandValue(op);
+      if (!v) return v;
+      args.push_back(std::move(*v));
+    }
+    if (cmd.function == "not") return value::ofBool(!args[0].truthy());
+    if (cmd.function == "and" || cmd.function == "or") {
+      // Like the dialect's and/or: the first deciding operand, else the last.
+      bool wanted = cmd.function == "or";
+      for (auto& a : args)
+        if (a.truthy() == wanted) return a;
+      return args.back();
+    }
+    const value& a = args[0];
+    const value& b = args[1];
+    bool equal;
+    if (a.isTextual() && b.isTextual())
+      equal = a.text == b.text;
+    else if (a.kind == valueKind::boolean && b.kind == valueKind::boolean)
+      equal = a.truth == b.truth;
+    else if (a.kind == valueKind::missing && b.kind == valueKind::missing)
+      equal = true;
+    else
+      return error(concat("incompatible types for comparison in ", cmd.function, " ",
+                          describe(cmd.args[0]), " ", describe(cmd.args[1])));
+    return value::ofBool(cmd.function == "eq" ? equal : !equal);
+  }
+};
+
+// One list of nodes being executed; a range frame repeats its body per entry.
+struct frame {
+  const std::vector<templateNode>* nodes;
+  std::size_t next = 0;
+  sharedValue dot;
+  sharedValue root;
+  const std::string* templateName;
+  std::size_t depth;  // template calls below the top
+  sharedValue items;  // range: the list
+  std::size_t item = 0;
+};
+
+}  // namespace
+
+Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
+                                    const value& data) {
+  auto found = set.templates.find(name);
+  if (found == set.templates.end()) return fail(concat("template \"", name, "\" is undefined"));
+
+  std::string out;
+  htmlContext context;
+  auto root = std::make_shared<const value>(data);
+  std::vector<frame> stack;
+  stack.push_back({&found->second.body, 0, root, root, &found->second.name, 0, nullptr, 0});
+
+  while (!stack.empty()) {
+    frame& top = stack.back();
+    if (top.next >= top.nodes->size()) {
+      if (top.items != nullptr && top.item + 1 < top.items->members.size()) {
+        ++top.item;
+        top.next = 0;
+        top.dot = std::make_shared<const value>(top.items->members[top.item]);
+        continue;
+      }
+      stack.pop_back();
+      continue;
+    }
+    const templateNode& node = (*top.nodes)[top.next++];
+    evaluator eval{*top.dot, *top.root, *top.templateName, node.line};
+    switch (node.what) {
+      case templateNode::kind::text:
+        writeTemplateText(context, node.text, out);
+        break;
+      case templateNode::kind::print: {
+        auto v = eval.run(node.cmd);
+        if (!v) return std::unexpected(v.error());
+        writeValue(context, *v, out);
+        break;
+      }
+      case templateNode::kind::ifBlock:
+      case templateNode::kind::withBlock: {
+        auto v = eval.run(node.cmd);
+        if (!v) return std::unexpected(v.error());
+        frame inner = top;
+        inner.next = 0;
+        inner.items.reset();
+        if (v->truthy()) {
+          inner.nodes = &node.body;
+          if (node.what == templateNode::kind::withBlock)
+            inner.dot = std::make_shared<const value>(std::move(*v));
+        } else {
+          inner.nodes = &node.otherwise;
+        }
+        stack.push_back(std::move(inner));
+        break;
+      }
+      case templateNode::kind::rangeBlock: {
+        auto v = eval.run(node.cmd);
+        if (!v) return std::unexpected(v.error());
+        if (v->kind != valueKind::list && v->kind != valueKind::missing)
+          return eval.error(concat("range can't iterate over ", node.cmd.source));
+        frame inner = top;
+        inner.next = 0;
+        inner.items.reset();
+        if (v->members.empty()) {
+          inner.nodes = &node.otherwise;
+        } else {
+          auto list = std::make_shared<const value>(std::move(*v));
+          inner.nodes = &node.body;
+          inner.items = list;
+          inner.item = 0;
+          inner.dot = std::make_shared<const value>(list->members[0]);
+        }
+        stack.push_back(std::move(inner));
+        break;
+      }
+      case templateNode::kind::call: {
+        auto called = set.templates.find(node.text);
+        if (called == set.templates.end())
+          return eval.error(concat("\"", node.text, "\" is undefined"));
+        if (top.depth + 1 > maxCallDepth)
+          return eval.error(concat("exceeded maximum template depth (", maxCallDepth, ")"));
+        sharedValue arg = std::make_shared<const value>();
+        if (node.hasData) {
+          auto v = eval.run(node.cmd);
+          if (!v) return std::unexpected(v.error());
+          arg = std::make_shared<const value>(std::move(*v));
+        }
+        stack.push_back(
+            {&called->second.body, 0, arg, arg, &called->second.name, top.depth + 1, nullptr, 0});
+        break;
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace quirel::page
