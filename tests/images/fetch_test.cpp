@@ -1,0 +1,189 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "fixtures.h"
+#include "images/fetch.h"
+#include "images/locate.h"
+#include "log/log.h"
+#include "loopback_server.h"
+
+namespace quirel::images {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+using testing::HttpResponse;
+using ::testing::IsEmpty;
+using testing::LoopbackServer;
+using testing::Sandbox;
+
+HttpResponse redirectTo(const std::string& location) {
+  return HttpResponse{302, "moved", {{"Location", location}}, {}};
+}
+
+// Serves a small site: files by path, redirect chains and error pages.
+HttpResponse site(const std::string& target) {
+  const std::string path = target.substr(0, target.find('?'));
+  static const std::map<std::string, std::string> files = {
+      {"/gallery/photo.png", "photo bytes"},
+      {"/my%20pic.png", "spaced"},
+      {"/a/image.png", "first image"},
+      {"/b/image.png", "second image"},
+      {"/gallery/", "a listing"},
+      {"/real/other.gif", "GIF89a redirected"},
+      {"/empty.png", ""},
+  };
+  if (auto file = files.find(path); file != files.end())
+    return HttpResponse{200, file->second, {}, {}};
+  if (path == "/start/logo.png") return redirectTo("/real/other.gif");
+  if (path == "/to-ftp.png") return redirectTo("ftp://127.0.0.1/a.png");
+  if (path.starts_with("/hop/")) {
+    const int left = std::stoi(path.substr(5));
+    if (left == 0) return HttpResponse{200, "arrived", {}, {}};
+    return redirectTo("/hop/" + std::to_string(left - 1));
+  }
+  return HttpResponse{404, "<html>404 page not found</html>", {}, {}};
+}
+
+class Fetch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initHttpClient();
+    log::setupLogger("info");
+    log::captureForTesting(&logged);
+  }
+  void TearDown() override { log::resetForTesting(); }
+
+  // Downloads, reads the copy, deletes it, and checks that nothing is left.
+  Result<std::string> bodyOf(const std::string& url, std::string* copyName = nullptr) {
+    auto copy = fetchRemoteImage(url);
+    if (!copy) return copy;
+    EXPECT_TRUE(copy->starts_with(sandbox.temp().string())) << *copy;
+    if (copyName) *copyName = testing::fs::path(*copy).filename().string();
+    std::string body = testing::readBytes(*copy);
+    removeLocalCopy(*copy);
+    EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty()) << url;
+    return body;
+  }
+
+  Sandbox sandbox;
+  LoopbackServer server{site};
+  std::string logged;
+};
+
+TEST_F(Fetch, TheCopyIsNamedAfterTheLastDecodedElementOfTheUrlPath) {
+  struct Case {
+    std::string path, name, body;
+  };
+  const Case cases[] = {
+      {"/gallery/photo.png?size=large#top", "photo.png", "photo bytes"},
+      {"/my%20pic.png", "my pic.png", "spaced"},
+      {"/gallery/", "gallery", "a listing"},
+      {"/empty.png", "empty.png", ""},
+      {"/start/logo.png", "logo.png", "GIF89a redirected"},
+      {"/missing/figure.png", "figure.png", "<html>404 page not found</html>"},
+  };
+  for (const Case& c : cases) {
+    std::string name;
+    auto body = bodyOf(server.url(c.path), &name);
+    ASSERT_TRUE(body) << c.path << ": " << body.error().message;
+    EXPECT_EQ(*body, c.body) << c.path;
+    EXPECT_EQ(name, c.name) << c.path;
+  }
+  EXPECT_EQ(logged, "");
+  EXPECT_EQ(server.targets().front(), "/gallery/photo.png?size=large");
+  EXPECT_THAT(testing::filesBelow(sandbox.work()), IsEmpty());
+}
+
+TEST_F(Fetch, RedirectsStopAtTenRequests) {
+  auto nine = bodyOf(server.url("/hop/9"));
+  ASSERT_TRUE(nine) << nine.error().message;
+  EXPECT_EQ(*nine, "arrived");
+  EXPECT_EQ(server.targets().size(), 10u);
+
+  auto ten = bodyOf(server.url("/hop/10"));
+  ASSERT_FALSE(ten);
+  EXPECT_THAT(ten.error().message, HasSubstr("redirects"));
+  EXPECT_EQ(server.targets().size(), 20u);
+}
+
+TEST_F(Fetch, FailuresAreLoggedWithTheirOwnTextAndLeaveNoFiles) {
+  const std::string closedPort = [] {
+    LoopbackServer gone{site};
+    return gone.url("/a.png");
+  }();
+  struct Case {
+    std::string url, error;
+  };
+  const Case cases[] = {
+      {server.url("/to-ftp.png"), "ftp"},
+      {"xhttp://127.0.0.1/a.png", "xhttp"},
+      {closedPort, "GET \"" + closedPort + "\": "},
+      {server.url(""), "names no file"},
+  };
+  for (const Case& c : cases) {
+    logged.clear();
+    auto copy = fetchRemoteImage(c.url);
+    ASSERT_FALSE(copy) << c.url;
+    EXPECT_THAT(copy.error().message, HasSubstr(c.error)) << c.url;
+    EXPECT_THAT(logged, HasSubstr("! " + copy.error().message + "\n")) << logged;
+    EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty()) << c.url;
+  }
+}
+
+TEST_F(Fetch, LocateImageWrapsDownloadErrors) {
+  auto located = locateImage(server.url("/to-ftp.png"), "notes/talk.md");
+  ASSERT_FALSE(located);
+  EXPECT_THAT(located.error().message, ::testing::StartsWith("failed to fetch url: GET \""));
+
+  auto found = locateImage(server.url("/gallery/photo.png?size=large"), "notes/talk.md");
+  ASSERT_TRUE(found) << found.error().message;
+  EXPECT_EQ(testing::readBytes(*found), "photo bytes");
+  removeLocalCopy(*found);
+}
+
+TEST_F(Fetch, NamesInUseAreNeverSharedOrOverwritten) {
+  testing::writeBytes(sandbox.work() / "image.png", "the user's own file");
+  std::vector<std::string> copies;
+  std::vector<Download> downloads;
+  for (const char* path : {"/a/image.png", "/b/image.png", "/a/image.png"}) {
+    downloads.push_back({server.url(path), [&copies](Result<std::string> copy) {
+                           ASSERT_TRUE(copy) << copy.error().message;
+                           copies.push_back(*copy);
+                         }});
+  }
+  fetchRemoteImages(std::move(downloads));
+  ASSERT_EQ(copies.size(), 3u);
+  std::multiset<std::string> bodies;
+  for (const std::string& copy : copies) {
+    EXPECT_EQ(testing::fs::path(copy).filename(), "image.png");
+    bodies.insert(testing::readBytes(copy));
+  }
+  EXPECT_EQ(bodies, (std::multiset<std::string>{"first image", "first image", "second image"}));
+  EXPECT_EQ(std::set<std::string>(copies.begin(), copies.end()).size(), 3u);
+  for (const std::string& copy : copies) removeLocalCopy(copy);
+  EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
+  EXPECT_THAT(testing::filesBelow(sandbox.work()), ElementsAre("image.png"));
+  EXPECT_EQ(testing::readBytes(sandbox.work() / "image.png"), "the user's own file");
+}
+
+TEST_F(Fetch, UpperCaseHttpProxyIsHonouredAndNoProxyStillApplies) {
+  LoopbackServer proxy{[](const std::string&) { return HttpResponse{200, "via proxy", {}, {}}; }};
+  ::setenv("HTTP_PROXY", proxy.url("").c_str(), 1);
+
+  auto proxied = bodyOf("http://images.invalid/p.png");
+  ASSERT_TRUE(proxied) << proxied.error().message;
+  EXPECT_EQ(*proxied, "via proxy");
+  EXPECT_THAT(proxy.targets(), ElementsAre("http://images.invalid/p.png"));
+
+  ::setenv("NO_PROXY", "127.0.0.1", 1);
+  auto direct = bodyOf(server.url("/gallery/photo.png"));
+  ASSERT_TRUE(direct) << direct.error().message;
+  EXPECT_EQ(*direct, "photo bytes");
+  EXPECT_EQ(proxy.targets().size(), 1u);
+}
+
+}  // namespace
+}  // namespace quirel::images
