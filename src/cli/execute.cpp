@@ -1,0 +1,22 @@
+#include "cli/execute.h"
+
+#include <iostream>
+
+#include "cli/actions.h"
+#include "cli/run.h"
+#include "cli/tree.h"
+
+// A start from a desktop file manager needs no guard on this system: the
+// program is always started from a shell or a script here.
+namespace quirel::cli {
+
+int Execute(int argc, char** argv) {
+  std::unique_ptr<Command> root = buildCommandTree({renderAction, bindAction});
+  std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+  Io io{std::cout, std::cerr};
+  int status = runCommandTree(*root, args, io);
+  std::cout.flush();
+  return status;
+}
+
+}  // namespace quirel::cli

@@ -1,0 +1,175 @@
+#include "cli/tree.h"
+
+#include "cli/completion.h"
+#include "cli/help.h"
+#include "log/quote.h"
+
+namespace quirel::cli {
+
+namespace {
+
+constexpr const char* kBindLong =
+    "It behaves differently depending on the output mode. The separated mode generates one HTML "
+    "file for each referenced MD file, while the combined mode only generates a single HTML file.\n"
+    "\n"
+    "\tYou should supply a _index.md file with a front matter and a list of files to bind. For "
+    "instance:\n"
+    "\t---\n"
+    "\ttitle: Field Notes on Rivers\n"
+    "\tauthor: Ada Brook\n"
+    "\tdate: 01.01.1970\n"
+    "\tdescription: Four short essays about moving water.\n"
+    "\t---\n"
+    "\n"
+    "\t- [Headwaters](01_headwaters.md)\n"
+    "\t- [Meanders](02_meanders.md)\n"
+    "\t- [Floodplains](03_floodplains.md)\n"
+    "\t- [The Delta](04_delta.md)\n";
+
+Flag textFlag(std::string name, char shorthand, std::string usage, std::string defaultValue,
+              ValueHint hint) {
+  Flag flag;
+  flag.name = std::move(name);
+  flag.shorthand = shorthand;
+  flag.usage = std::move(usage);
+  flag.defaultValue = std::move(defaultValue);
+  flag.hint = hint;
+  return flag;
+}
+
+Flag boolFlag(std::string name, char shorthand, std::string usage) {
+  Flag flag;
+  flag.name = std::move(name);
+  flag.shorthand = shorthand;
+  flag.boolean = true;
+  flag.usage = std::move(usage);
+  flag.defaultValue = "false";
+  return flag;
+}
+
+std::unique_ptr<Command> makeCommand(std::string name, std::string use, std::string shortText) {
+  auto command = std::make_unique<Command>();
+  command->name = std::move(name);
+  command->use = std::move(use);
+  command->shortText = std::move(shortText);
+  command->addFlag(boolFlag("help", 'h', "help for " + command->name));
+  return command;
+}
+
+std::unique_ptr<Command> makeHelpCommand() {
+  auto help = makeCommand("help", "help [command]", "Help about any command");
+  help->longText =
+      "Help provides help for any command in the application.\n"
+      "Simply type quirel help [path to command] for full details.";
+  help->action = [](Command& self, const std::vector<std::string>& args, Io& io) -> Status {
+    const Command* target = &self.root();
+    std::string topic;
+    for (const std::string& word : args) {
+      topic += (topic.empty() ? "" : " ") + word;
+      target = target ? target->child(word) : nullptr;
+    }
+    if (!target) {
+      io.out << "Unknown help topic " << log::quote(topic) << "\n" << usageText(self.root());
+      return {};
+    }
+    io.out << helpText(*target);
+    return {};
+  };
+  return help;
+}
+
+std::unique_ptr<Command> makeCompletionCommand() {
+  auto completion = makeCommand("completion", "completion",
+                                "Generate the autocompletion script for the specified shell");
+  completion->longText =
+      "Generate the autocompletion script for quirel for the specified shell.\n"
+      "See each sub-command's help for details on how to use the generated script.";
+  struct Shell {
+    const char* name;
+    const char* how;
+    std::string (*script)(const Command&);
+  };
+  const Shell shells[] = {
+      {"bash",
+       "To load completions in the current shell session:\n\n"
+       "\tsource <(quirel completion bash)\n\n"
+       "To load completions for every new session, save the output into a file that your\n"
+       "~/.bashrc sources, or into ~/.local/share/bash-completion/completions/quirel.",
+       bashCompletion},
+      {"zsh",
+       "To load completions in the current shell session:\n\n"
+       "\tsource <(quirel completion zsh)\n\n"
+       "To load completions for every new session, save the output as _quirel in a folder\n"
+       "of your $fpath, and make sure ~/.zshrc runs \"autoload -U compinit; compinit\".",
+       zshCompletion},
+      {"fish",
+       "To load completions in the current shell session:\n\n"
+       "\tquirel completion fish | source\n\n"
+       "To load completions for every new session:\n\n"
+       "\tquirel completion fish > ~/.config/fish/completions/quirel.fish",
+       fishCompletion},
+  };
+  for (const Shell& shell : shells) {
+    auto command = makeCommand(shell.name, shell.name,
+                               std::string("Generate the autocompletion script for ") + shell.name);
+    command->longText = std::string("Generate the autocompletion script for the ") + shell.name +
+                        " shell.\n\n" + shell.how;
+    command->maxArgs = 0;
+    auto script = shell.script;
+    command->action = [script](Command& self, const std::vector<std::string>&, Io& io) -> Status {
+      io.out << script(self.root());
+      return {};
+    };
+    completion->add(std::move(command));
+  }
+  return completion;
+}
+
+}  // namespace
+
+FlagVariables& flagVariables() {
+  static FlagVariables variables;
+  return variables;
+}
+
+std::unique_ptr<Command> buildCommandTree(Actions actions) {
+  FlagVariables& variables = flagVariables();
+  variables = FlagVariables{};
+
+  auto root = makeCommand("quirel", "quirel",
+                          "Formats markdown files into presentable or readable documents.");
+  root->addFlag(
+      textFlag("config", 'c', "Location of configuration file to use", "", ValueHint::File), true);
+  root->addFlag(
+      boolFlag("online-fonts", 0, "Load fonts from CDN instead of embedding them in the output"),
+      true);
+
+  auto bind = makeCommand("bind", "bind", "Binds multiple markdown files");
+  bind->longText = kBindLong;
+  bind->minArgs = 1;
+  bind->action = std::move(actions.bind);
+  Flag& mode = bind->addFlag(
+      textFlag("mode", 'm',
+               "output mode: separated (one file per section) (default) or combined (single file)",
+               "separated", ValueHint::Words));
+  mode.words = {"separated", "combined"};
+
+  auto render = makeCommand("render", "render", "Renders the markdown file");
+  render->minArgs = 1;
+  render->action = std::move(actions.render);
+  Flag ast = boolFlag("ast", 0, "show the abstract syntax tree on parsing");
+  ast.boolTarget = &variables.ast;
+  render->addFlag(std::move(ast));
+  Flag output = textFlag("output directory", 'o', "output the html files to this directory", ".",
+                         ValueHint::Directory);
+  output.textTarget = &variables.outputDirectory;
+  render->addFlag(std::move(output));
+
+  root->add(std::move(bind));
+  root->add(makeCompletionCommand());
+  root->add(makeHelpCommand());
+  root->add(std::move(render));
+  return root;
+}
+
+}  // namespace quirel::cli

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "cli/command.h"
+
+namespace quirel::cli {
+
+// The values of render's `ast` and `output directory` flags. They hold the
+// flags' defaults from the moment the tree is built, also while bind runs.
+struct FlagVariables {
+  bool ast = false;
+  std::string outputDirectory = ".";
+};
+FlagVariables& flagVariables();
+
+struct Actions {
+  Action render;
+  Action bind;
+};
+
+// The root command `quirel` with render, bind, help and completion.
+std::unique_ptr<Command> buildCommandTree(Actions actions);
+
+}  // namespace quirel::cli

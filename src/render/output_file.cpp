@@ -1,0 +1,64 @@
+#include "render/output_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "common/file.h"
+#include "common/path.h"
+#include "log/log.h"
+#include "render/slug.h"
+#include "settings/config.h"
+
+namespace quirel::render {
+
+namespace {
+
+bool isDirectory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Creates the folder and its missing parents, element by element; folders
+// that are there already are fine.
+Status makeDirectories(const std::string& directory) {
+  if (directory.empty() || directory == "." || isDirectory(directory)) return {};
+  size_t pos = 0;
+  while (pos != std::string::npos) {
+    pos = directory.find('/', pos + 1);
+    std::string prefix = directory.substr(0, pos);
+    if (prefix.empty() || ::mkdir(prefix.c_str(), 0777) == 0) continue;
+    int err = errno;
+    if (err == EEXIST) {
+      if (isDirectory(prefix)) continue;
+      err = ENOTDIR;
+    }
+    return std::unexpected(systemError("mkdir", err == ENOTDIR ? directory : prefix, err));
+  }
+  return {};
+}
+
+}  // namespace
+
+OutputFile MakeOutputFile(const std::string& input) {
+  std::string_view base = path::baseName(input);
+  std::string_view stem = base.substr(0, base.find('.'));
+  std::string output = path::join(config.OutputDirectory, makeSlug(stem) + ".html");
+
+  if (Status made = makeDirectories(path::dirName(output)); !made) {
+    log::error("failed to create output directory", {{"err", made.error()}});
+    return {output, made.error()};
+  }
+  int fd = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    Error error = systemError("open", output, errno);
+    log::error("failed to create output file", {{"err", error}});
+    return {output, error};
+  }
+  ::close(fd);  // the page is written later; a failing close changes nothing here
+  return {output, std::nullopt};
+}
+
+}  // namespace quirel::render
