@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/help.h"
+#include "cli/run.h"
+#include "cli/tree.h"
+
+namespace quirel::cli {
+namespace {
+
+// Runs the real tree with recording actions instead of rendering.
+struct Outcome {
+  int status = 0;
+  std::string out, err;
+  std::string ran;  // "render" or "bind"
+  std::vector<std::string> args;
+  std::string config, mode;
+  bool onlineFonts = false;
+  FlagVariables flags;
+};
+
+Outcome run(std::vector<std::string> args, Status result = {}) {
+  Outcome r;
+  auto record = [&r, result](const char* name) {
+    return [&r, name, result](Command& c, const std::vector<std::string>& a, Io&) -> Status {
+      r.ran = name;
+      r.args = a;
+      r.config = *c.root().getString("config");
+      r.onlineFonts = *c.root().getBool("online-fonts");
+      if (auto m = c.getString("mode")) r.mode = *m;
+      r.flags = flagVariables();
+      return result;
+    };
+  };
+  auto root = buildCommandTree({record("render"), record("bind")});
+  std::ostringstream out, err;
+  Io io{out, err};
+  r.status = runCommandTree(*root, args, io);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The tree as the program builds it, with actions that do nothing.
+std::unique_ptr<Command> tree() {
+  Action none = [](Command&, const std::vector<std::string>&, Io&) -> Status { return {}; };
+  return buildCommandTree({none, none});
+}
+
+TEST(Parser, FlagSyntaxReachesTheAction) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string ran;
+    std::vector<std::string> positional;
+    std::string config;
+    std::string outputDirectory;
+    bool ast;
+    bool onlineFonts;
+  };
+  const Case cases[] = {
+      {{"render", "a.md"}, "render", {"a.md"}, "", ".", false, false},
+      {{"render", "-o", "out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
+      {{"render", "-oout", "a.md"}, "render", {"a.md"}, "", "out", false, false},
+      {{"render", "-o=out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
+      {{"render", "--output directory", "out", "a.md"},
+       "render",
+       {"a.md"},
+       "",
+       "out",
+       false,
+       false},
+      {{"render", "--output directory=", "a.md"}, "render", {"a.md"}, "", "", false, false},
+      {{"render", "a.md", "--ast"}, "render", {"a.md"}, "", ".", true, false},
+      {{"render", "--ast=false", "a.md"}, "render", {"a.md"}, "", ".", false, false},
+      {{"render", "--ast=T", "a.md", "b.md", "c.md"},
+       "render",
+       {"a.md", "b.md", "c.md"},
+       "",
+       ".",
+       true,
+       false},
+      {{"-c", "s.yaml", "render", "a.md"}, "render", {"a.md"}, "s.yaml", ".", false, false},
+      {{"--config=s.json", "--online-fonts", "render", "a.md"},
+       "render",
+       {"a.md"},
+       "s.json",
+       ".",
+       false,
+       true},
+      {{"render", "a.md", "-c", "s.toml", "--online-fonts"},
+       "render",
+       {"a.md"},
+       "s.toml",
+       ".",
+       false,
+       true},
+      {{"render", "--", "-o", "--ast"}, "render", {"-o", "--ast"}, "", ".", false, false},
+      {{"render", "-", "-o", "-x"}, "render", {"-"}, "", "-x", false, false},
+      {{"bind", "_index.md", "-c", "x.ini"}, "bind", {"_index.md"}, "x.ini", ".", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.ran, c.ran);
+    EXPECT_EQ(r.args, c.positional);
+    EXPECT_EQ(r.config, c.config);
+    EXPECT_EQ(r.flags.outputDirectory, c.outputDirectory);
+    EXPECT_EQ(r.flags.ast, c.ast);
+    EXPECT_EQ(r.onlineFonts, c.onlineFonts);
+  }
+}
+
+TEST(Parser, BindMode) {
+  EXPECT_EQ(run({"bind", "i.md"}).mode, "separated");
+  EXPECT_EQ(run({"bind", "-m", "combined", "i.md"}).mode, "combined");
+  EXPECT_EQ(run({"bind", "--mode=Combined", "i.md"}).mode, "Combined");
+}
+
+TEST(Parser, ErrorsPrintTheMessageAndTheUsage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+    std::string usageOf;  // "" for the root
+  };
+  const Case cases[] = {
+      {{"render"}, "requires at least 1 arg(s), only received 0", "render"},
+      {{"bind", "--ast", "i.md"}, "unknown flag: --ast", "bind"},
+      {{"render", "--bogus=1", "a.md"}, "unknown flag: --bogus", "render"},
+      {{"render", "-x", "a.md"}, "unknown shorthand flag: \"x\" in -x", "render"},
+      {{"render", "-hx", "a.md"}, "unknown shorthand flag: \"x\" in -x", "render"},
+      {{"render", "a.md", "-o"}, "flag needs an argument: \"o\" in -o", "render"},
+      {{"render", "a.md", "--config"}, "flag needs an argument: --config", "render"},
+      {{"render", "---x", "a.md"}, "bad flag syntax: ---x", "render"},
+      {{"render", "--=x", "a.md"}, "bad flag syntax: --=x", "render"},
+      {{"render", "--ast=maybe", "a.md"},
+       "invalid argument \"maybe\" for \"--ast\" flag: not a boolean (true or false)",
+       "render"},
+      {{"--bogus"}, "unknown flag: --bogus", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Outcome r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.ran, "");
+    EXPECT_EQ(r.out, "");
+    auto root = tree();
+    const Command& command = c.usageOf.empty() ? *root : *root->child(c.usageOf);
+    EXPECT_EQ(r.err, "Error: " + c.message + "\n" + usageText(command) + "\n");
+  }
+}
+
+TEST(Parser, ActionErrorsAreReportedWithUsage) {
+  Outcome r = run({"render", "a.txt"}, fail("input file is not markdown: a.txt"));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with(
+      "Error: input file is not markdown: a.txt\nUsage:\n  quirel render [flags]\n"));
+}
+
+TEST(Parser, UnknownCommandsAndSuggestions) {
+  struct Case {
+    std::string word;
+    std::string suggestions;
+  };
+  const Case cases[] = {
+      {"rendr", "\n\nDid you mean this?\n\trender\n"},
+      {"REN", "\n\nDid you mean this?\n\trender\n"},
+      {"bin", "\n\nDid you mean this?\n\tbind\n"},
+      {"publish", ""},
+  };
+  for (const Case& c : cases) {
+    Outcome r = run({c.word, "a.md"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "Error: unknown command \"" + c.word + "\" for \"quirel\"" + c.suggestions +
+                         "\nRun 'quirel --help' for usage.\n");
+  }
+}
+
+TEST(Help, ShownOnStandardOutputWithStatusZero) {
+  auto root = tree();
+  const std::pair<std::vector<std::string>, const Command*> cases[] = {
+      {{}, root.get()},
+      {{"-h"}, root.get()},
+      {{"-c", "x.yaml"}, root.get()},
+      {{"help"}, root.get()},
+      {{"render", "--help"}, root->child("render")},
+      {{"render", "-h", "--ast"}, root->child("render")},
+      {{"help", "render"}, root->child("render")},
+      {{"bind", "-h"}, root->child("bind")},
+      {{"completion"}, root->child("completion")},
+      {{"help", "completion", "fish"}, root->child("completion")->child("fish")},
+  };
+  for (const auto& [args, command] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Outcome r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.ran, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.out, helpText(*command));
+  }
+}
+
+TEST(Help, Texts) {
+  auto root = tree();
+  EXPECT_EQ(helpText(*root),
+            "Formats markdown files into presentable or readable documents.\n"
+            "\n"
+            "Usage:\n"
+            "  quirel [command]\n"
+            "\n"
+            "Available Commands:\n"
+            "  bind        Binds multiple markdown files\n"
+            "  completion  Generate the autocompletion script for the specified shell\n"
+            "  help        Help about any command\n"
+            "  render      Renders the markdown file\n"
+            "\n"
+            "Flags:\n"
+            "  -c, --config string   Location of configuration file to use\n"
+            "  -h, --help            help for quirel\n"
+            "      --online-fonts    Load fonts from CDN instead of embedding them in the output\n"
+            "\n"
+            "Use \"quirel [command] --help\" for more information about a command.\n");
+  EXPECT_EQ(
+      helpText(*root->child("render")),
+      "Renders the markdown file\n"
+      "\n"
+      "Usage:\n"
+      "  quirel render [flags]\n"
+      "\n"
+      "Flags:\n"
+      "      --ast                       show the abstract syntax tree on parsing\n"
+      "  -h, --help                      help for render\n"
+      "  -o, --output directory string   output the html files to this directory (default \".\")\n"
+      "\n"
+      "Global Flags:\n"
+      "  -c, --config string   Location of configuration file to use\n"
+      "      --online-fonts    Load fonts from CDN instead of embedding them in the output\n");
+  const std::string bind = helpText(*root->child("bind"));
+  EXPECT_TRUE(bind.starts_with(
+      "It behaves differently depending on the output mode. The separated mode generates one HTML "
+      "file for each referenced MD file, while the combined mode only generates a single HTML "
+      "file.\n"
+      "\n"
+      "\tYou should supply a _index.md file with a front matter and a list of files to bind. For "
+      "instance:\n\t---\n\ttitle: "));
+  EXPECT_NE(bind.find("\tdate: 01.01.1970\n"), std::string::npos);
+  EXPECT_NE(
+      bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags]\n\nFlags:\n"
+                "  -h, --help          help for bind\n"
+                "  -m, --mode string   output mode: separated (one file per section) (default) "
+                "or combined (single file) (default \"separated\")\n\nGlobal Flags:\n"),
+      std::string::npos);
+}
+
+TEST(Help, UnknownTopic) {
+  Outcome r = run({"help", "publish"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(r.out.starts_with("Unknown help topic \"publish\"\nUsage:\n  quirel [command]\n"));
+}
+
+}  // namespace
+}  // namespace quirel::cli
