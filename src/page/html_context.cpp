@@ -318,6 +318,13 @@ void writeTemplateText(htmlContext& c, std::string_view text, std::string& out) 
           i += 4;
           continue;
         }
+        if (ch == '<' && i + 1 == text.size()) {
+          // "<" right before an action: whatever comes in is a tag name.
+          startTag(c, false);
+          out += ch;
+          ++i;
+          continue;
+        }
         if (ch == '<' && i + 1 < text.size()) {
           char next = text[i + 1];
           if (isLetter(next)) {

@@ -31,6 +31,10 @@ struct command {
   std::string source;  // the command as written, for error messages
 };
 
+// Nodes live in their template's arena and refer to their children by index,
+// so that neither copying nor destroying a deeply nested template recurses.
+using nodeList = std::vector<std::size_t>;
+
 struct templateNode {
   enum class kind { text, print, ifBlock, withBlock, rangeBlock, call };
   kind what = kind::text;
@@ -38,13 +42,14 @@ struct templateNode {
   std::string text;  // text: the literal text; call: the template's name
   command cmd;       // print, blocks; call: its data, if hasData
   bool hasData = false;
-  std::vector<templateNode> body;
-  std::vector<templateNode> otherwise;  // the else branch
+  nodeList body;
+  nodeList otherwise;  // the else branch
 };
 
 struct namedTemplate {
   std::string name;
-  std::vector<templateNode> body;
+  std::vector<templateNode> nodes;  // the arena
+  nodeList body;
 };
 
 struct templateSet {

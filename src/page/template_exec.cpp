@@ -85,11 +85,11 @@ struct evaluator {
 
 // One list of nodes being executed; a range frame repeats its body per entry.
 struct frame {
-  const std::vector<templateNode>* nodes;
+  const namedTemplate* tmpl;
+  const nodeList* nodes;
   std::size_t next = 0;
   sharedValue dot;
   sharedValue root;
-  const std::string* templateName;
   std::size_t depth;  // template calls below the top
   sharedValue items;  // range: the list
   std::size_t item = 0;
@@ -106,7 +106,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
   htmlContext context;
   auto root = std::make_shared<const value>(data);
   std::vector<frame> stack;
-  stack.push_back({&found->second.body, 0, root, root, &found->second.name, 0, nullptr, 0});
+  stack.push_back({&found->second, &found->second.body, 0, root, root, 0, nullptr, 0});
 
   while (!stack.empty()) {
     frame& top = stack.back();
@@ -120,8 +120,8 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
       stack.pop_back();
       continue;
     }
-    const templateNode& node = (*top.nodes)[top.next++];
-    evaluator eval{*top.dot, *top.root, *top.templateName, node.line};
+    const templateNode& node = top.tmpl->nodes[(*top.nodes)[top.next++]];
+    evaluator eval{*top.dot, *top.root, top.tmpl->name, node.line};
     switch (node.what) {
       case templateNode::kind::text:
         writeTemplateText(context, node.text, out);
@@ -182,7 +182,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
           arg = std::make_shared<const value>(std::move(*v));
         }
         stack.push_back(
-            {&called->second.body, 0, arg, arg, &called->second.name, top.depth + 1, nullptr, 0});
+            {&called->second, &called->second.body, 0, arg, arg, top.depth + 1, nullptr, 0});
         break;
       }
     }

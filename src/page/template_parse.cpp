@@ -26,6 +26,7 @@ struct token {
   kind what = kind::word;
   std::string text;  // word or string contents
   operand op;
+  std::size_t at = 0;  // offset in the action's text
 };
 
 class parser {
@@ -63,7 +64,7 @@ class parser {
 
  private:
   struct openBlock {
-    templateNode* node;
+    std::size_t node;  // index in the current arena
     bool inElse;
     bool chained;  // opened by "else if", closed by its parent's "end"
     std::string keyword;
@@ -77,11 +78,11 @@ class parser {
   int line_ = 1;
   std::string pending_;
   bool trimNext_ = false;
-  std::vector<templateNode> outside_;  // text and actions outside every define: checked, dropped
+  namedTemplate outside_;  // text and actions outside every define: checked, dropped
   bool inDefine_ = false;
   std::string defineName_;
   int defineLine_ = 0;
-  std::vector<templateNode> defineBody_;
+  namedTemplate define_;
   std::vector<openBlock> stack_;
 
   std::unexpected<Error> error(int line, std::string_view message) const {
@@ -94,12 +95,20 @@ class parser {
     pos_ = to;
   }
 
-  std::vector<templateNode>& target() {
-    if (!stack_.empty()) {
-      auto& top = stack_.back();
-      return top.inElse ? top.node->otherwise : top.node->body;
+  namedTemplate& current() { return inDefine_ ? define_ : outside_; }
+
+  // Adds a node to the innermost open list; returns its index in the arena.
+  std::size_t append(templateNode n) {
+    auto& t = current();
+    t.nodes.push_back(std::move(n));
+    std::size_t index = t.nodes.size() - 1;
+    if (stack_.empty()) {
+      t.body.push_back(index);
+    } else {
+      auto& open = t.nodes[stack_.back().node];
+      (stack_.back().inElse ? open.otherwise : open.body).push_back(index);
     }
-    return inDefine_ ? defineBody_ : outside_;
+    return index;
   }
 
   void flushText() {
@@ -108,7 +117,7 @@ class parser {
     n.what = templateNode::kind::text;
     n.text = std::move(pending_);
     pending_.clear();
-    target().push_back(std::move(n));
+    append(std::move(n));
   }
 
   // Parses one action starting at "{{".
@@ -145,8 +154,10 @@ class parser {
         closed = true;
         break;
       }
+      std::size_t at = pos_ - contentStart;
       auto t = lexToken(line);
       if (!t) return std::unexpected(t.error());
+      t->at = at;
       tokens.push_back(std::move(*t));
     }
     if (!closed) return error(line, "unclosed action");
@@ -258,8 +269,8 @@ class parser {
   Result<command> parseCommand(const std::vector<token>& tokens, std::size_t from,
                                std::string_view source, int line) {
     command cmd;
-    cmd.source = source;
     if (from >= tokens.size()) return error(line, "missing value for command");
+    cmd.source = source.substr(tokens[from].at);
     const token& first = tokens[from];
     if (first.what == token::kind::word) {
       if (!isFunction(first.text))
@@ -296,7 +307,7 @@ class parser {
       inDefine_ = true;
       defineName_ = tokens[1].text;
       defineLine_ = line;
-      defineBody_.clear();
+      define_ = namedTemplate{defineName_, {}, {}};
       return {};
     }
     if (word == "end") {
@@ -337,7 +348,7 @@ class parser {
         n.hasData = true;
       }
       flushText();
-      target().push_back(std::move(n));
+      append(std::move(n));
       return {};
     }
     auto cmd = parseCommand(tokens, 0, source, line);
@@ -347,7 +358,7 @@ class parser {
     n.line = line;
     n.cmd = std::move(*cmd);
     flushText();
-    target().push_back(std::move(n));
+    append(std::move(n));
     return {};
   }
 
@@ -362,22 +373,20 @@ class parser {
                                  : templateNode::kind::rangeBlock;
     n.line = line;
     n.cmd = std::move(*cmd);
-    auto& list = target();
-    list.push_back(std::move(n));
-    stack_.push_back({&list.back(), false, chained, std::string(keyword), line});
+    std::size_t index = append(std::move(n));
+    stack_.push_back({index, false, chained, std::string(keyword), line});
     return {};
   }
 
   void finishDefine() {
     inDefine_ = false;
-    bool blank = std::all_of(defineBody_.begin(), defineBody_.end(), [](const templateNode& n) {
+    bool blank = std::all_of(define_.nodes.begin(), define_.nodes.end(), [](const templateNode& n) {
       return n.what == templateNode::kind::text &&
              std::all_of(n.text.begin(), n.text.end(), isSpace);
     });
-    auto existing = set_.templates.find(defineName_);
-    if (blank && existing != set_.templates.end()) return;
-    set_.templates[defineName_] = namedTemplate{defineName_, std::move(defineBody_)};
-    defineBody_.clear();
+    if (blank && set_.templates.contains(defineName_)) return;
+    set_.templates[defineName_] = std::move(define_);
+    define_ = namedTemplate{};
   }
 };
 

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "log/log.h"
+#include "page/assets.h"
+#include "page/builtin_files.h"
+#include "page/presentation.h"
+#include "page/template.h"
+
+namespace quirel::page {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view templatesWarning = "override templates not found, using embedded";
+constexpr std::string_view assetWarning = "override asset not found, using embedded";
+
+class OverrideFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() /
+           ("quirel-page-" +
+            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    log::resetForTesting();
+    log::captureForTesting(&log_);
+  }
+  void TearDown() override {
+    log::resetForTesting();
+    fs::remove_all(dir_);
+  }
+
+  std::string write(const std::string& name, std::string_view text) {
+    fs::path p = dir_ / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << text;
+    return p.string();
+  }
+  std::string in(const std::string& pattern) const { return (dir_ / pattern).string(); }
+
+  fs::path dir_;
+  std::string log_;
+};
+
+// "override" when the set came from the files written by the test, "builtin"
+// for the embedded set.
+std::string whichSet(const Result<templateSet>& set) {
+  if (!set) return "error: " + set.error().message;
+  presentationData data;
+  auto out = executeTemplate(*set, "frontmatter", toValue(data));
+  if (!out) return "error: " + out.error().message;
+  if (out->find("class=\"frontmatter\"") != std::string::npos) return "builtin";
+  return *out;
+}
+
+TEST_F(OverrideFiles, PatternsChooseTheTemplateFiles) {
+  write("a.tmpl", "{{define \"frontmatter\"}}from a{{end}}");
+  write("b.tmpl", "{{define \"frontmatter\"}}from b{{end}}");
+  write("c.html", "{{define \"frontmatter\"}}from c{{end}}");
+  write(".hidden", "{{define \"frontmatter\"}}hidden{{end}}");
+  struct {
+    std::string pattern;
+    std::string want;
+  } cases[] = {
+      {in("*"), "from c"},  // every match in name order; the last definition wins
+      {in("**"), "from c"},
+      {in("*hidden"), "hidden"},        {in("*.tmpl"), "from b"},
+      {in("?.tmpl"), "from b"},    {in("[a]*"), "from a"},
+      {in("[!b].*"), "from c"},    {in("*.html"), "from c"},
+      {in("*.none"), "builtin"},   {in("["), "builtin"},
+      {dir_.string(), "override"},  // the folder itself is a match that cannot be read
+  };
+  for (const auto& c : cases) {
+    log_.clear();
+    auto got = whichSet(loadTemplates(c.pattern));
+    if (c.want == "override") {
+      EXPECT_EQ(got, "builtin") << c.pattern;
+    } else {
+      EXPECT_EQ(got, c.want) << c.pattern;
+    }
+    bool warned = log_.find(templatesWarning) != std::string::npos;
+    EXPECT_EQ(warned, got == "builtin") << c.pattern << "\n" << log_;
+    if (warned) EXPECT_NE(log_.find(c.pattern), std::string::npos) << log_;
+  }
+}
+
+TEST_F(OverrideFiles, ASubFolderRefusesTheWholeSet) {
+  write("a.tmpl", "{{define \"frontmatter\"}}from a{{end}}");
+  write("sub/b.tmpl", "{{define \"frontmatter\"}}from sub{{end}}");
+  EXPECT_EQ(whichSet(loadTemplates(in("**"))), "builtin");
+  EXPECT_NE(log_.find(templatesWarning), std::string::npos);
+  log_.clear();
+  // A pattern that leaves the sub-folder out is fine, and "*" never descends.
+  EXPECT_EQ(whichSet(loadTemplates(in("*.tmpl"))), "from a");
+  EXPECT_EQ(log_, "");
+}
+
+TEST_F(OverrideFiles, AFileThatDoesNotParseRefusesTheWholeSet) {
+  write("a.tmpl", "{{define \"frontmatter\"}}from a{{end}}");
+  write("b.tmpl", "{{define \"frontmatter\"}}{{if}}{{end}}");
+  EXPECT_EQ(whichSet(loadTemplates(in("*"))), "builtin");
+  EXPECT_NE(log_.find(templatesWarning), std::string::npos);
+}
+
+TEST_F(OverrideFiles, AnEmptyPatternUsesTheBuiltInSetSilently) {
+  EXPECT_EQ(whichSet(loadTemplates("")), "builtin");
+  EXPECT_EQ(log_, "");
+}
+
+TEST_F(OverrideFiles, AssetsComeFromTheOverrideOrTheBuiltInTree) {
+  std::string css = write("my.css", "p { color: red }");
+  auto builtin = readBuiltin("assets/styles/web.css");
+  ASSERT_TRUE(builtin);
+
+  EXPECT_EQ(*loadAsset(css, "assets/styles/web.css"), "p { color: red }");
+  EXPECT_EQ(log_, "");
+
+  EXPECT_EQ(*loadAsset("", "assets/styles/web.css"), *builtin);
+  EXPECT_EQ(log_, "");
+
+  std::string missing = in("missing.css");
+  EXPECT_EQ(*loadAsset(missing, "assets/styles/web.css"), *builtin);
+  EXPECT_NE(log_.find(assetWarning), std::string::npos);
+  EXPECT_NE(log_.find(missing), std::string::npos);
+
+  log_.clear();
+  EXPECT_EQ(*loadAsset(dir_.string(), "assets/styles/web.css"), *builtin);  // a folder
+  EXPECT_NE(log_.find(assetWarning), std::string::npos);
+
+  auto none = loadAsset("", "assets/styles/none.css");
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message, "open assets/styles/none.css: file does not exist");
+}
+
+TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
+  for (std::string_view name :
+       {"templates/index.tmpl", "templates/cover.tmpl", "templates/frontmatter.tmpl",
+        "assets/styles/base.css", "assets/styles/web.css", "assets/styles/print.css",
+        "assets/scripts/script.js", "assets/scripts/paged.polyfill.js",
+        "assets/fonts/OpenSans-Regular.woff", "assets/fonts/OpenSans-Italic.woff",
+        "assets/fonts/OpenSans-Bold.woff", "assets/fonts/OpenSans-BoldItalic.woff",
+        "assets/fonts/CrimsonPro-Regular.woff", "assets/fonts/CrimsonPro-Italic.woff"}) {
+    auto bytes = readBuiltin(name);
+    ASSERT_TRUE(bytes) << name;
+    EXPECT_FALSE(bytes->empty()) << name;
+    if (name.ends_with(".woff")) EXPECT_TRUE(bytes->starts_with("wOFF")) << name;
+  }
+  // The polyfill's leftover download address is blanked.
+  auto paged = readBuiltin("assets/scripts/paged.polyfill.js");
+  EXPECT_NE(paged->find("var _resolved = \"\";"), std::string_view::npos);
+  EXPECT_NE(paged->find("PagedPolyfill"), std::string_view::npos);
+}
+
+}  // namespace
+}  // namespace quirel::page
