@@ -67,11 +67,9 @@ TEST_F(OverrideFiles, PatternsChooseTheTemplateFiles) {
     std::string want;
   } cases[] = {
       {in("*"), "from c"},  // every match in name order; the last definition wins
-      {in("**"), "from c"},
-      {in("*hidden"), "hidden"},        {in("*.tmpl"), "from b"},
-      {in("?.tmpl"), "from b"},    {in("[a]*"), "from a"},
-      {in("[!b].*"), "from c"},    {in("*.html"), "from c"},
-      {in("*.none"), "builtin"},   {in("["), "builtin"},
+      {in("**"), "from c"},        {in("*hidden"), "hidden"}, {in("*.tmpl"), "from b"},
+      {in("?.tmpl"), "from b"},    {in("[a]*"), "from a"},    {in("[!b].*"), "from c"},
+      {in("*.html"), "from c"},    {in("*.none"), "builtin"}, {in("["), "builtin"},
       {dir_.string(), "override"},  // the folder itself is a match that cannot be read
   };
   for (const auto& c : cases) {

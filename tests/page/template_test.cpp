@@ -151,7 +151,7 @@ TEST(Errors, ExecutionErrorsNameTheTemplateAndLine) {
 
 TEST(Nesting, DeepTemplatesNeedNoDeepStack) {
   // Deeply nested blocks parse and execute without recursion.
-  constexpr int depth = 20000;
+  constexpr int depth = 100000;
   std::string text = "{{define \"t\"}}";
   for (int i = 0; i < depth; ++i) text += "{{if .Body}}";
   text += "x";
