@@ -199,12 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
              "  c\n"
              "</p>"},
         Case{"StartTagOfFortyBytesIsInline",
-             "<p>go <a href=\"https://example.com/abcdefghi\">there</a> now</p>",
-             "<p>go <a href=\"https://example.com/abcdefghi\">there</a> now</p>"},
+             "<p>walk <a href=\"https://example.com/abcdefghi\">there</a> now</p>",
+             "<p>walk <a href=\"https://example.com/abcdefghi\">there</a> now</p>"},
         Case{"LinkWithLongerStartTagBreaksItsParagraph",
-             "<p>go <a href=\"https://example.com/abcdefghij\">there</a> now</p>",
+             "<p>walk <a href=\"https://example.com/abcdefghij\">there</a> now</p>",
              "<p>\n"
-             "  go\n"
+             "  walk\n"
              "  <a href=\"https://example.com/abcdefghij\">there</a>\n"
              "  now\n"
              "</p>"},
