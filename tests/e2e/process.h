@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace quirel::e2e {
+
+struct Finished {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs a program in a folder with exactly the given environment and
+// returns its exit status and both output streams.
+Finished runProgram(const std::string& program, const std::vector<std::string>& args,
+                    const std::string& cwd, const std::map<std::string, std::string>& env);
+
+}  // namespace quirel::e2e
