@@ -41,7 +41,9 @@ std::string notesBlock(const std::string& literal, const images::EncodedImages& 
                        int section) {
   std::string content = literal;
   eraseAll(content, "<!--");
-  eraseAll(content, "-->");
+  // Erasing can join the pieces of a new "-->"; none may remain, or the notes
+  // could hold another notes block and nest without bound.
+  while (content.find("-->") != std::string::npos) eraseAll(content, "-->");
   auto tree = markdown::parse(content, markdown::Syntax::Common);
   std::string html = generateHTML(*tree, images, section);
   return "<div class=\"notes invisible\">" + std::string(trimSpace(html)) + "</div>";

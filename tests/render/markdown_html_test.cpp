@@ -57,6 +57,7 @@ TEST(MarkdownToHTML, Markup) {
       {"***", "<hr/>"},
       {"<!-- say *hello* -->", "<div class=\"notes invisible\"><p>say <em>hello</em></p></div>"},
       {"<!---->", "<div class=\"notes invisible\"></div>"},
+      {"<!-- x --->-> -->", "<div class=\"notes invisible\"><p>x</p></div>"},
       {"<!-- one <!-- two --> three -->",
        "<div class=\"notes invisible\"><p>one  two  three</p></div>"},
   };
