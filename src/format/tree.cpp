@@ -14,6 +14,10 @@ bool isBlank(std::string_view text) {
   return true;
 }
 
+bool isInlineName(std::string_view name) {
+  return name == "a" || name == "code" || name == "em" || name == "span" || name == "strong";
+}
+
 struct Builder {
   Tree tree;
   struct OpenElement {
@@ -52,6 +56,15 @@ struct Builder {
     }
     parent.lastChild = id;
     return id;
+  }
+
+  // A blank between two pieces of inline markup is the space between two
+  // words ("*a* **b**"); dropping it would join them on the page.
+  bool followsInlineElement() const {
+    const Node& parent = tree.nodes[open.back().id];
+    if (parent.lastChild == kNoNode) return false;
+    const Node& previous = tree.nodes[parent.lastChild];
+    return previous.kind == NodeKind::Element && isInlineName(previous.name);
   }
 
   void startTag(const Token& token) {
@@ -99,7 +112,8 @@ Tree buildTree(std::string_view html) {
         builder.endTag(token);
         break;
       case TokenKind::Text:
-        if (builder.tree.nodes[builder.open.back().id].raw || !isBlank(token.raw)) {
+        if (builder.tree.nodes[builder.open.back().id].raw || !isBlank(token.raw) ||
+            builder.followsInlineElement()) {
           builder.append(NodeKind::Text, token.raw);
         }
         break;

@@ -87,8 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
              "  <li>a</li>\n"
              "  <li>b</li>\n"
              "</ul>"},
-        Case{"BlankTextBetweenInlineElementsDropped", "<p><em>a</em> <strong>b</strong></p>",
-             "<p><em>a</em><strong>b</strong></p>"},
+        Case{"BlankTextBetweenInlineElementsKeptAsOneSpace",
+             "<p><em>a</em>\n <strong>b</strong></p>", "<p><em>a</em> <strong>b</strong></p>"},
+        Case{"BlankTextAfterInlineElementAtLineEndDropped",
+             "<li><a href=\"x\">a</a> <ul><li>b</li></ul></li>",
+             "<li>\n  <a href=\"x\">a</a>\n  <ul>\n    <li>b</li>\n  </ul>\n</li>"},
         Case{"BlankTextKeptInPre", "<pre> </pre>", "<pre> </pre>"}, Case{"EmptyInput", "", ""},
         Case{"OnlyWhitespace", " \n\t\r\n ", ""}),
     caseName);
