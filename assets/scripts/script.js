@@ -142,6 +142,7 @@ function initHeadingsObserver() {
       if (entry.tagName === 'H2') {
         showSubheadings(toc, entry);
       }
+      scrollIntoPanel(toc, entry);
     }
   }, observerOptions);
 
@@ -162,6 +163,18 @@ function showSubheadings(toc, chapterEntry) {
   while (sibling !== null && sibling.tagName === 'H3') {
     sibling.classList.remove('invisible');
     sibling = sibling.nextElementSibling;
+  }
+}
+
+// A long table of contents scrolls inside its panel; the current entry is
+// brought into the panel's view without moving the page itself.
+function scrollIntoPanel(toc, entry) {
+  const top = entry.offsetTop;
+  const bottom = top + entry.offsetHeight;
+  if (top < toc.scrollTop) {
+    toc.scrollTop = top;
+  } else if (bottom > toc.scrollTop + toc.clientHeight) {
+    toc.scrollTop = bottom - toc.clientHeight;
   }
 }
 

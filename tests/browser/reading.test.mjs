@@ -99,6 +99,28 @@ describe('table of contents', () => {
     assert.ok(!toc.shown.includes('Barometric pressure'));
   });
 
+  test('a list taller than its panel scrolls to keep the current entry in view', async () => {
+    const short = await openPage(context, articlePage, {width: 1400, height: 400});
+    await scrollToMiddle(short.page, '#reading-a-tide-table');
+    await short.page.waitForFunction(
+        () => document.querySelector('.toc .current-heading')?.id === 'toc-reading-a-tide-table');
+    await scrollToMiddle(short.page, '#corrections');
+    await short.page.waitForFunction(
+        () => document.querySelector('.toc .current-heading')?.id === 'toc-corrections');
+    const view = await short.page.evaluate(() => {
+      const toc = document.querySelector('.toc');
+      const panel = toc.getBoundingClientRect();
+      const entry = document.getElementById('toc-corrections').getBoundingClientRect();
+      return {
+        overflows: toc.scrollHeight > toc.clientHeight,
+        entryInPanel: entry.top >= panel.top && entry.bottom <= panel.bottom,
+      };
+    });
+    assert.deepEqual(view, {overflows: true, entryInPanel: true});
+    assert.deepEqual(short.record.errors, []);
+    await short.page.close();
+  });
+
   test('clicking an entry scrolls smoothly to its heading', async () => {
     await page.click('#toc-reading-a-tide-table');
     await page.waitForFunction(() => {
@@ -126,12 +148,18 @@ describe('footnote panel', () => {
     );
   }
 
+  // Waits until exactly the expected items are shown: a count alone would
+  // pass while the previous footnote is still up.
   async function waitForShown(expected) {
     await page.waitForFunction(
-        (count) => [...document.querySelectorAll('.footnotes li')]
-                       .filter((i) => !i.classList.contains('invisible'))
-                       .length === count,
-        expected.length,
+        (labels) => {
+          const shown =
+              [...document.querySelectorAll('.footnotes li')]
+                  .filter((item) => !item.classList.contains('invisible'))
+                  .map((item) => `${item.dataset.footnoteId}: ${item.textContent.trim()}`);
+          return JSON.stringify(shown) === JSON.stringify(labels);
+        },
+        expected,
         {timeout: 15_000},
     );
     assert.deepEqual(await shownFootnotes(), expected);
