@@ -285,10 +285,6 @@ bool isPlainName(std::string_view name) {
   });
 }
 
-std::string plainOrText(const value& v) {
-  return v.isTextual() ? std::string(v.text) : plainText(v);
-}
-
 }  // namespace
 
 attributeKind kindOfAttribute(std::string_view name) {
@@ -465,7 +461,9 @@ void writeTemplateText(htmlContext& c, std::string_view text, std::string& out) 
 }
 
 void writeValue(htmlContext& c, const value& v, std::string& out) {
-  std::string raw = plainOrText(v);
+  // Textual values are viewed, not copied: trusted page parts run to megabytes.
+  std::string printed = v.isTextual() ? std::string() : plainText(v);
+  std::string_view raw = v.isTextual() ? v.text : std::string_view(printed);
   switch (c.state) {
     case htmlState::text:
       if (v.kind == valueKind::html)
@@ -526,7 +524,8 @@ void writeValue(htmlContext& c, const value& v, std::string& out) {
     case htmlState::attrName: {
       std::string_view name = raw;
       bool plainName = isPlainName(name);
-      std::string joined = (c.state == htmlState::attrName ? c.attr : std::string()) + raw;
+      std::string joined =
+          (c.state == htmlState::attrName ? c.attr : std::string()) + std::string(raw);
       for (char& ch : joined) ch = lower(ch);
       if (!plainName || kindOfAttribute(joined) != attributeKind::plain) name = escape::unsafeName;
       out += name;
