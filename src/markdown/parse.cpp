@@ -83,6 +83,7 @@ void appendText(Node* parent, std::string_view text) {
     parent->children.back()->literal.append(text);
     return;
   }
+  if (text.empty()) return;  // the parser leaves empty texts where it trimmed blanks
   auto node = std::make_unique<Node>(NodeKind::Text);
   node->literal = text;
   parent->appendChild(std::move(node));
@@ -203,7 +204,7 @@ class Converter {
         Node* image = appendNode(current(), NodeKind::Image);
         const char* url = cmark_node_get_url(node);
         image->destination = url ? url : "";
-        appendText(image, altText(node));
+        appendNode(image, NodeKind::Text)->literal = altText(node);
         return true;
       }
       case CMARK_NODE_FOOTNOTE_REFERENCE: {

@@ -1,0 +1,344 @@
+#include "markdown/frontmatter_decode.h"
+
+#include <yaml-cpp/yaml.h>
+
+#include <toml++/toml.h>
+#include <array>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+namespace quirel::markdown {
+namespace {
+
+enum class Field { Author, Date, Description, Location, Title, CollectionTitle, Sections };
+
+struct FieldKey {
+  Field field;
+  std::string_view yamlKey;
+  std::string_view name;  // the field's own name, matched in any case
+};
+
+constexpr std::array<FieldKey, 7> kFields = {{
+    {Field::Author, "author", "author"},
+    {Field::Date, "date", "date"},
+    {Field::Description, "description", "description"},
+    {Field::Location, "location", "location"},
+    {Field::Title, "title", "title"},
+    {Field::CollectionTitle, "collection_title", "collectiontitle"},
+    {Field::Sections, "sections", "sections"},
+}};
+
+std::string* textField(FrontMatter& record, Field field) {
+  switch (field) {
+    case Field::Author:
+      return &record.Author;
+    case Field::Date:
+      return &record.Date;
+    case Field::Description:
+      return &record.Description;
+    case Field::Location:
+      return &record.Location;
+    case Field::Title:
+      return &record.Title;
+    case Field::CollectionTitle:
+      return &record.CollectionTitle;
+    case Field::Sections:
+      return nullptr;
+  }
+  return nullptr;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view lowered) {
+  if (a.size() != lowered.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != lowered[i]) return false;
+  }
+  return true;
+}
+
+std::optional<Field> yamlField(std::string_view key) {
+  for (const FieldKey& entry : kFields) {
+    if (entry.yamlKey == key) return entry.field;
+  }
+  return std::nullopt;
+}
+
+std::optional<Field> namedField(std::string_view key) {
+  for (const FieldKey& entry : kFields) {
+    if (equalsIgnoringCase(key, entry.name)) return entry.field;
+  }
+  return std::nullopt;
+}
+
+std::string wrongShape(std::string_view format, std::string_view key, std::string_view expected,
+                       std::string_view found) {
+  return std::string(format) + ": \"" + std::string(key) + "\" must be " + std::string(expected) +
+         ", not " + std::string(found);
+}
+
+// Keeps the first problem; decoding goes on so the rest of the record fills.
+struct Problems {
+  std::optional<std::string> first;
+  void add(std::string message) {
+    if (!first) first = std::move(message);
+  }
+  Status status() const {
+    if (first) return fail(*first);
+    return {};
+  }
+};
+
+// YAML ---------------------------------------------------------------------
+
+std::string_view yamlShape(const YAML::Node& node) {
+  switch (node.Type()) {
+    case YAML::NodeType::Sequence:
+      return "a list";
+    case YAML::NodeType::Map:
+      return "a mapping";
+    default:
+      return "a text";
+  }
+}
+
+// A scalar as written; an empty value ("title:") is an empty text.
+bool readYamlText(const YAML::Node& node, std::string_view key, std::string& out,
+                  Problems& problems) {
+  if (node.IsNull()) {
+    out.clear();
+    return true;
+  }
+  if (!node.IsScalar()) {
+    problems.add(wrongShape("yaml", key, "a text", yamlShape(node)));
+    return false;
+  }
+  out = node.Scalar();
+  return true;
+}
+
+void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& problems) {
+  if (node.IsNull()) return;
+  if (!node.IsSequence()) {
+    problems.add(wrongShape("yaml", "sections", "a list", yamlShape(node)));
+    return;
+  }
+  std::vector<Section> sections;
+  for (const YAML::Node& entry : node) {
+    if (!entry.IsMap()) {
+      problems.add(wrongShape("yaml", "sections", "a list of mappings with name and path",
+                              "a list holding " + std::string(yamlShape(entry))));
+      continue;
+    }
+    Section section;
+    for (const auto& pair : entry) {
+      if (!pair.first.IsScalar()) continue;
+      const std::string& key = pair.first.Scalar();
+      if (key == "name") readYamlText(pair.second, "name", section.Name, problems);
+      if (key == "path") readYamlText(pair.second, "path", section.Path, problems);
+    }
+    sections.push_back(std::move(section));
+  }
+  record.Sections = std::move(sections);
+}
+
+// JSON ---------------------------------------------------------------------
+
+std::string_view jsonShape(const nlohmann::json& value) {
+  switch (value.type()) {
+    case nlohmann::json::value_t::array:
+      return "a list";
+    case nlohmann::json::value_t::object:
+      return "an object";
+    case nlohmann::json::value_t::boolean:
+      return "a boolean";
+    case nlohmann::json::value_t::string:
+      return "a text";
+    case nlohmann::json::value_t::null:
+      return "null";
+    default:
+      return "a number";
+  }
+}
+
+// null leaves a field as it was.
+void readJsonText(const nlohmann::json& value, std::string_view key, std::string& out,
+                  Problems& problems) {
+  if (value.is_null()) return;
+  if (!value.is_string()) {
+    problems.add(wrongShape("json", key, "a text", jsonShape(value)));
+    return;
+  }
+  out = value.get<std::string>();
+}
+
+void readJsonSections(const nlohmann::json& value, FrontMatter& record, Problems& problems) {
+  if (value.is_null()) return;
+  if (!value.is_array()) {
+    problems.add(wrongShape("json", "sections", "a list", jsonShape(value)));
+    return;
+  }
+  std::vector<Section> sections;
+  for (const nlohmann::json& entry : value) {
+    if (!entry.is_object()) {
+      problems.add(wrongShape("json", "sections", "a list of objects with name and path",
+                              "a list holding " + std::string(jsonShape(entry))));
+      continue;
+    }
+    Section section;
+    for (const auto& [key, item] : entry.items()) {
+      if (equalsIgnoringCase(key, "name")) readJsonText(item, key, section.Name, problems);
+      if (equalsIgnoringCase(key, "path")) readJsonText(item, key, section.Path, problems);
+    }
+    sections.push_back(std::move(section));
+  }
+  record.Sections = std::move(sections);
+}
+
+// TOML ---------------------------------------------------------------------
+
+std::string_view tomlShape(const toml::node& node) {
+  switch (node.type()) {
+    case toml::node_type::array:
+      return "a list";
+    case toml::node_type::table:
+      return "a table";
+    case toml::node_type::string:
+      return "a text";
+    case toml::node_type::boolean:
+      return "a boolean";
+    case toml::node_type::date:
+    case toml::node_type::time:
+    case toml::node_type::date_time:
+      return "a date or time";
+    default:
+      return "a number";
+  }
+}
+
+void readTomlText(const toml::node& node, std::string_view key, std::string& out,
+                  Problems& problems) {
+  if (const auto* text = node.as_string()) {
+    out = text->get();
+    return;
+  }
+  problems.add(wrongShape("toml", key, "a text", tomlShape(node)));
+}
+
+void readTomlSections(const toml::node& node, FrontMatter& record, Problems& problems) {
+  const toml::array* array = node.as_array();
+  if (!array) {
+    problems.add(wrongShape("toml", "sections", "a list", tomlShape(node)));
+    return;
+  }
+  std::vector<Section> sections;
+  for (const toml::node& entry : *array) {
+    const toml::table* table = entry.as_table();
+    if (!table) {
+      problems.add(wrongShape("toml", "sections", "a list of tables with name and path",
+                              "a list holding " + std::string(tomlShape(entry))));
+      continue;
+    }
+    Section section;
+    for (const auto& [key, item] : *table) {
+      if (equalsIgnoringCase(key.str(), "name"))
+        readTomlText(item, key.str(), section.Name, problems);
+      if (equalsIgnoringCase(key.str(), "path"))
+        readTomlText(item, key.str(), section.Path, problems);
+    }
+    sections.push_back(std::move(section));
+  }
+  record.Sections = std::move(sections);
+}
+
+std::string_view trimmedDescription(std::string_view text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
+Status decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
+  YAML::Node root;
+  try {
+    root = YAML::Load(std::string(text));
+  } catch (const YAML::Exception& error) {
+    return fail("yaml: line " + std::to_string(error.mark.line + 1) + ", column " +
+                std::to_string(error.mark.column + 1) + ": " + error.msg);
+  }
+  if (!root || root.IsNull()) return {};
+  if (!root.IsMap()) {
+    return fail("yaml: the front matter must be a mapping of keys to values, not " +
+                std::string(root.IsSequence() ? "a list" : "a single text"));
+  }
+  Problems problems;
+  try {
+    for (const auto& pair : root) {
+      if (!pair.first.IsScalar()) continue;
+      std::optional<Field> field = yamlField(pair.first.Scalar());
+      if (!field) continue;
+      if (*field == Field::Sections) {
+        readYamlSections(pair.second, record, problems);
+      } else {
+        readYamlText(pair.second, pair.first.Scalar(), *textField(record, *field), problems);
+      }
+    }
+  } catch (const YAML::Exception& error) {
+    problems.add("yaml: " + error.msg);
+  }
+  return problems.status();
+}
+
+Status decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
+  nlohmann::json root;
+  try {
+    root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& error) {
+    // The library's messages start with its own "[json.exception...]" tag.
+    std::string_view message = error.what();
+    if (size_t tagEnd = message.find("] "); tagEnd != std::string_view::npos) {
+      message.remove_prefix(tagEnd + 2);
+    }
+    return fail("json: " + std::string(message));
+  }
+  if (!root.is_object()) {
+    return fail("json: the front matter must be an object, not " + std::string(jsonShape(root)));
+  }
+  Problems problems;
+  for (const auto& [key, value] : root.items()) {
+    std::optional<Field> field = namedField(key);
+    if (!field) continue;
+    if (*field == Field::Sections) {
+      readJsonSections(value, record, problems);
+    } else {
+      readJsonText(value, key, *textField(record, *field), problems);
+    }
+  }
+  return problems.status();
+}
+
+Status decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
+  toml::table root;
+  try {
+    root = toml::parse(text);
+  } catch (const toml::parse_error& error) {
+    return fail("toml: line " + std::to_string(error.source().begin.line) + ", column " +
+                std::to_string(error.source().begin.column) + ": " +
+                std::string(trimmedDescription(error.description())));
+  }
+  Problems problems;
+  for (const auto& [key, value] : root) {
+    std::optional<Field> field = namedField(key.str());
+    if (!field) continue;
+    if (*field == Field::Sections) {
+      readTomlSections(value, record, problems);
+    } else {
+      readTomlText(value, key.str(), *textField(record, *field), problems);
+    }
+  }
+  return problems.status();
+}
+
+}  // namespace quirel::markdown
