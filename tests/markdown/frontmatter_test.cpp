@@ -1,0 +1,214 @@
+#include "markdown/frontmatter.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "log/log.h"
+
+namespace quirel::markdown {
+namespace {
+
+struct FormCase {
+  const char* name;
+  const char* text;
+};
+
+class FrontMatterForms : public ::testing::TestWithParam<FormCase> {};
+
+TEST_P(FrontMatterForms, DecodesTheTitleAndKeepsTheRestAsBody) {
+  FrontMatterSplit split = splitFrontMatter(GetParam().text);
+  ASSERT_FALSE(split.error) << split.error->message;
+  EXPECT_EQ(split.frontMatter.Title, "T");
+  EXPECT_EQ(split.frontMatter.Author, "A");
+  EXPECT_EQ(split.body, "# Body\n");
+}
+
+const FormCase kForms[] = {
+    {"yaml", "---\ntitle: T\nauthor: A\n---\n# Body\n"},
+    {"yaml_named", "---yaml\ntitle: T\nauthor: A\n---\n# Body\n"},
+    {"toml", "+++\ntitle = \"T\"\nauthor = \"A\"\n+++\n# Body\n"},
+    {"toml_named", "---toml\nTitle = \"T\"\nAUTHOR = \"A\"\n---\n# Body\n"},
+    {"json", ";;;\n{\"title\": \"T\", \"Author\": \"A\"}\n;;;\n# Body\n"},
+    {"json_named", "---json\n{\"title\": \"T\", \"author\": \"A\"}\n---\n# Body\n"},
+    {"json_braces", "{\n\"title\": \"T\",\n\"author\": \"A\"\n}\n\n# Body\n"},
+    {"blank_lines_and_blanks_around_markers", "\n  \n --- \ntitle: T\nauthor: A\n---  \n# Body\n"},
+    {"windows_line_breaks", "---\r\ntitle: T\r\nauthor: A\r\n---\r\n# Body\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markdown, FrontMatterForms, ::testing::ValuesIn(kForms),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct NoFrontMatterCase {
+  const char* name;
+  const char* text;
+};
+
+class NoFrontMatter : public ::testing::TestWithParam<NoFrontMatterCase> {};
+
+TEST_P(NoFrontMatter, LeavesTheWholeTextAsBody) {
+  FrontMatterSplit split = splitFrontMatter(GetParam().text);
+  EXPECT_FALSE(split.error);
+  EXPECT_TRUE(split.frontMatter.empty());
+  EXPECT_EQ(split.body, GetParam().text);
+}
+
+const NoFrontMatterCase kNoFrontMatter[] = {
+    {"empty", ""},
+    {"plain_text", "# Title\n\ntext\n"},
+    {"only_line_without_break", "---"},
+    {"start_without_end", "---\ntitle: T\n\n# Title\n"},
+    {"other_line_first", "text\n---\ntitle: T\n---\n"},
+    {"brace_never_closed_before_blank", "{\n\"title\": \"T\"\n}\ntext\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markdown, NoFrontMatter, ::testing::ValuesIn(kNoFrontMatter),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrontMatterSplitting, EmptyBlockIsNoErrorAndLeavesNoMarkersInTheBody) {
+  FrontMatterSplit split = splitFrontMatter("---\n---\nText");
+  EXPECT_FALSE(split.error);
+  EXPECT_TRUE(split.frontMatter.empty());
+  EXPECT_EQ(split.body, "Text");
+}
+
+TEST(FrontMatterSplitting, ClosingBraceCountsOnlyBeforeABlankLineOrTheEnd) {
+  FrontMatterSplit nested =
+      splitFrontMatter("{\n\"title\": \"T\",\n\"x\": {\n\"a\": 1\n}\n}\n\nBody");
+  ASSERT_FALSE(nested.error) << nested.error->message;
+  EXPECT_EQ(nested.frontMatter.Title, "T");
+  EXPECT_EQ(nested.body, "Body");
+
+  FrontMatterSplit atEnd = splitFrontMatter("{\n\"title\": \"T\"\n}");
+  EXPECT_EQ(atEnd.frontMatter.Title, "T");
+  EXPECT_EQ(atEnd.body, "");
+}
+
+TEST(FrontMatterYaml, TakesScalarsAsWrittenAndIgnoresUnknownKeys) {
+  FrontMatterSplit split = splitFrontMatter(
+      "---\ndate: 2024-05-01\nauthor: 1.50\ndescription: yes\nlocation:\n"
+      "collection_title: Book\nunknown: [1, 2]\n---\n");
+  ASSERT_FALSE(split.error) << split.error->message;
+  EXPECT_EQ(split.frontMatter.Date, "2024-05-01");
+  EXPECT_EQ(split.frontMatter.Author, "1.50");
+  EXPECT_EQ(split.frontMatter.Description, "yes");
+  EXPECT_EQ(split.frontMatter.Location, "");
+  EXPECT_EQ(split.frontMatter.CollectionTitle, "Book");
+  EXPECT_FALSE(split.frontMatter.Sections);
+}
+
+TEST(FrontMatterYaml, ReadsSections) {
+  FrontMatterSplit split = splitFrontMatter(
+      "---\nsections:\n  - name: One\n    path: one.md\n  - name: Two\n    path: b/two.md\n---\n");
+  ASSERT_FALSE(split.error) << split.error->message;
+  ASSERT_TRUE(split.frontMatter.Sections);
+  EXPECT_EQ(formatSections(*split.frontMatter.Sections),
+            "[{Name:One Path:one.md} {Name:Two Path:b/two.md}]");
+}
+
+TEST(FrontMatterRecord, EmptySectionListMakesTheRecordNonEmpty) {
+  FrontMatterSplit split = splitFrontMatter("---\nsections: []\n---\n");
+  ASSERT_FALSE(split.error);
+  EXPECT_FALSE(split.frontMatter.empty());
+  EXPECT_EQ(formatSections(*split.frontMatter.Sections), "[]");
+  EXPECT_TRUE(FrontMatter{}.empty());
+}
+
+TEST(FrontMatterTomlJson, MatchFieldNamesInAnyCase) {
+  FrontMatterSplit toml = splitFrontMatter(
+      "+++\ncollectiontitle = \"C\"\ncollection_title = \"no\"\n"
+      "[[SECTIONS]]\nNAME = \"n\"\npath = \"p\"\n+++\n");
+  ASSERT_FALSE(toml.error) << toml.error->message;
+  EXPECT_EQ(toml.frontMatter.CollectionTitle, "C");
+  EXPECT_EQ(formatSections(*toml.frontMatter.Sections), "[{Name:n Path:p}]");
+
+  FrontMatterSplit json = splitFrontMatter(
+      ";;;\n{\"CollectionTitle\": \"C\", \"collection_title\": \"no\", \"Date\": null,"
+      " \"sections\": [{\"Name\": \"n\", \"PATH\": \"p\"}]}\n;;;\n");
+  ASSERT_FALSE(json.error) << json.error->message;
+  EXPECT_EQ(json.frontMatter.CollectionTitle, "C");
+  EXPECT_EQ(formatSections(*json.frontMatter.Sections), "[{Name:n Path:p}]");
+}
+
+struct DecodingErrorCase {
+  const char* name;
+  const char* text;
+  const char* messagePart;
+};
+
+class FrontMatterDecodingError : public ::testing::TestWithParam<DecodingErrorCase> {};
+
+TEST_P(FrontMatterDecodingError, ReportsTheErrorAndKeepsWhatDecoded) {
+  FrontMatterSplit split = splitFrontMatter(GetParam().text);
+  ASSERT_TRUE(split.error);
+  EXPECT_NE(split.error->message.find(GetParam().messagePart), std::string::npos)
+      << split.error->message;
+  EXPECT_EQ(split.body, "");
+}
+
+const DecodingErrorCase kDecodingErrors[] = {
+    {"yaml_list_for_text", "---\nauthor: A\ntitle: [a, b]\n---\nx", "\"title\" must be a text"},
+    {"yaml_mapping_for_text", "---\ntitle:\n  a: b\n---\nx", "\"title\" must be a text"},
+    {"yaml_sections_not_a_list", "---\nsections: one\n---\nx", "\"sections\" must be a list"},
+    {"yaml_syntax", "---\ntitle: [a\n---\nx", "yaml: line"},
+    {"yaml_not_a_mapping", "---\njust words\n---\nx", "must be a mapping"},
+    {"toml_number", "+++\ntitle = 3\n+++\nx", "\"title\" must be a text"},
+    {"toml_date", "+++\ndate = 2024-05-01\n+++\nx", "a date"},
+    {"toml_syntax", "+++\ntitle = \n+++\nx", "toml: line 1"},
+    {"json_number", ";;;\n{\"title\": 3}\n;;;\nx", "\"title\" must be a text"},
+    {"json_sections_of_texts", ";;;\n{\"sections\": [\"a\"]}\n;;;\nx", "list of objects"},
+    {"json_syntax", ";;;\n{\"title\": }\n;;;\nx", "json: "},
+    {"json_not_an_object", "---json\n[1]\n---\nx", "must be an object"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Markdown, FrontMatterDecodingError, ::testing::ValuesIn(kDecodingErrors),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(FrontMatterDecodingError, RecordKeepsWhatTheDecoderSet) {
+  FrontMatterSplit split = splitFrontMatter("---\nauthor: A\ntitle: [a, b]\n---\nx");
+  EXPECT_EQ(split.frontMatter.Author, "A");
+}
+
+class ReadFrontMatterLog : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    log::captureForTesting(&lines_);
+    log::setupLogger("info");
+  }
+  void TearDown() override { log::resetForTesting(); }
+  std::string lines_;
+};
+
+TEST_F(ReadFrontMatterLog, FoundFrontMatterLogsFiveFieldLines) {
+  std::string body;
+  FrontMatter record = readFrontMatter("---\ntitle: Notes\n---\n# Notes\n", "a.md", body);
+  EXPECT_EQ(record.Title, "Notes");
+  EXPECT_EQ(body, "# Notes\n");
+  EXPECT_NE(lines_.find("found front matter:"), std::string::npos) << lines_;
+  size_t at = 0;
+  for (const char* key : {"title=Notes", "author=", "date=", "description=", "location="}) {
+    at = lines_.find(key, at);
+    EXPECT_NE(at, std::string::npos) << key << " in " << lines_;
+  }
+}
+
+TEST_F(ReadFrontMatterLog, MissingFrontMatterIsAWarningWithThePath) {
+  std::string body;
+  readFrontMatter("---\n---\ntext", "notes/talk.md", body);
+  EXPECT_EQ(body, "text");
+  EXPECT_NE(lines_.find("no front matter found"), std::string::npos) << lines_;
+  EXPECT_NE(lines_.find("file=notes/talk.md"), std::string::npos) << lines_;
+}
+
+TEST_F(ReadFrontMatterLog, DecodingErrorKeepsTheWholeTextAsBody) {
+  std::string body;
+  const char* text = "---\ntitle: [a, b]\n---\n# Hi\n";
+  readFrontMatter(text, "a.md", body);
+  EXPECT_EQ(body, text);
+  EXPECT_NE(lines_.find("error parsing front matter"), std::string::npos) << lines_;
+  EXPECT_NE(lines_.find("err="), std::string::npos) << lines_;
+  EXPECT_EQ(lines_.find("no front matter found"), std::string::npos) << lines_;
+}
+
+}  // namespace
+}  // namespace quirel::markdown
