@@ -1,0 +1,110 @@
+// Parsing cost on generated documents: the parser alone, the parser plus
+// the conversion into the program's own tree, and both plus rendering.
+
+#include <benchmark/benchmark.h>
+#include <cmark-gfm-core-extensions.h>
+#include <cmark-gfm-extension_api.h>
+#include <cmark-gfm.h>
+
+#include <string>
+
+#include "log/log.h"
+#include "markdown/definition_list.h"
+#include "markdown/parse.h"
+#include "render/html.h"
+
+namespace {
+
+using namespace quirel;
+
+// One chapter of a plausible technical document: headings, paragraphs
+// with emphasis, links and footnotes, lists, a table, a code block and a
+// definition list. Footnote labels are unique per chapter.
+std::string chapter(int n) {
+  std::string id = std::to_string(n);
+  return "## Chapter " + id + " {#chapter-" + id +
+         "}\n\n"
+         "Some *emphasised* text with a [link](https://example.com/" +
+         id + ") and **strong words**, then a footnote[^n" + id +
+         "] and `inline code`.\n"
+         "A second line continues the paragraph, with www.example.org and ~~old~~ text.\n\n"
+         "- first item\n- second item with *emphasis*\n  - nested item\n- third item\n\n"
+         "1. one\n2. two\n3. three\n\n"
+         "| Name | Value | Note |\n|------|------:|------|\n"
+         "| alpha | 1 | first |\n| beta | 2 | second |\n| gamma | 3 | third |\n\n"
+         "```cpp\nint main() {\n  return " +
+         id +
+         ";\n}\n```\n\n"
+         "> A quoted remark about chapter " +
+         id +
+         ".\n\n"
+         "Term " +
+         id + "\n: its definition\n\n[^n" + id + "]: The footnote of chapter " + id + ".\n\n";
+}
+
+std::string document(size_t bytes) {
+  std::string text = "# Generated document\n\n";
+  for (int n = 1; text.size() < bytes; ++n) text += chapter(n);
+  return text;
+}
+
+const std::string& documentOf(int64_t megabytes) {
+  static const std::string one = document(1u << 20);
+  static const std::string ten = document(10u << 20);
+  return megabytes == 1 ? one : ten;
+}
+
+void quietLog() {
+  static const bool quiet = [] {
+    log::setupLogger("error");
+    return true;
+  }();
+  (void)quiet;
+}
+
+// The parser with the same options and extensions as the program, no
+// conversion: the baseline the conversion is measured against.
+void BM_ParserOnly(benchmark::State& state) {
+  const std::string& text = documentOf(state.range(0));
+  markdown::initParser();
+  for (auto _ : state) {
+    cmark_parser* parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
+    cmark_parser_attach_syntax_extension(parser, markdown::definitionListExtension());
+    for (const char* name : {"table", "strikethrough", "autolink"}) {
+      cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+    }
+    cmark_parser_feed(parser, text.data(), text.size());
+    cmark_node* root = cmark_parser_finish(parser);
+    benchmark::DoNotOptimize(root);
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ParseAndConvert(benchmark::State& state) {
+  const std::string& text = documentOf(state.range(0));
+  for (auto _ : state) {
+    auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
+    benchmark::DoNotOptimize(tree.get());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+void BM_ParseConvertRender(benchmark::State& state) {
+  const std::string& text = documentOf(state.range(0));
+  quietLog();
+  images::EncodedImages noImages;
+  for (auto _ : state) {
+    auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
+    std::string html = render::generateHTML(*tree, noImages, 0);
+    benchmark::DoNotOptimize(html.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
+BENCHMARK(BM_ParserOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndConvert)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseConvertRender)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+}  // namespace
