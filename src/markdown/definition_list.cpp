@@ -2,9 +2,6 @@
 
 #include <cmark-gfm-extension_api.h>
 
-#include <string>
-#include <string_view>
-
 namespace quirel::markdown {
 namespace {
 
@@ -54,19 +51,18 @@ cmark_node* tryOpening(cmark_syntax_extension* self, int indented, cmark_parser*
   }
   if (type != CMARK_NODE_PARAGRAPH) return nullptr;
 
-  // The open paragraph is the term. It is still the parser's tip, so it
-  // becomes the list itself in place, and its text moves into a new
-  // paragraph inside the term.
-  std::string_view termText = cmark_node_get_string_content(container);
-  std::string term(termText);
-  if (!cmark_node_set_type(container, types.list)) return nullptr;
-  cmark_node_set_syntax_extension(container, self);
-  cmark_node_set_string_content(container, "");
-  cmark_node* termItem = addBlock(self, parser, container, types.term);
-  cmark_node* termParagraph = cmark_parser_add_child(
-      parser, termItem, CMARK_NODE_PARAGRAPH, cmark_parser_get_first_nonspace_column(parser));
-  cmark_node_set_string_content(termParagraph, term.c_str());
-  cmark_node* definition = addBlock(self, parser, container, types.definition);
+  // Adding the list beside the open paragraph makes the parser close that
+  // paragraph its own way (taking out link reference definitions, and
+  // dropping the paragraph if nothing else was in it); what remains of it
+  // moves into the term.
+  cmark_node* paragraph = container;
+  cmark_node* list = addBlock(self, parser, paragraph, types.list);
+  if (cmark_node_previous(list) == paragraph) {
+    cmark_node* term = addBlock(self, parser, list, types.term);
+    cmark_node_unlink(paragraph);
+    cmark_node_append_child(term, paragraph);
+  }
+  cmark_node* definition = addBlock(self, parser, list, types.definition);
   consumeMarker(parser, input);
   return definition;
 }

@@ -90,6 +90,9 @@ const TreeCase kTreeCases[] = {
      "Item(Paragraph(Text\"B\")) Item(Paragraph(Text\"b\"))))"},
     {"term_with_inline_markup", "*Term*\n: def",
      "Document(List[18](Item(Paragraph(Emph(Text\"Term\"))) Item(Paragraph(Text\"def\"))))"},
+    {"link_definition_before_a_term_is_used", "[r]: /url\nSee [x][r]\n: def",
+     "Document(List[18](Item(Paragraph(Text\"See \" Link[/url](Text\"x\"))) "
+     "Item(Paragraph(Text\"def\"))))"},
     {"colon_without_blank_is_text", "Term\n:no", "Document(Paragraph(Text\"Term\n:no\"))"},
     {"definition_list_before_a_table", "T\n: d\n\n| A |\n|---|\n| 1 |",
      "Document(List[18](Item(Paragraph(Text\"T\")) Item(Paragraph(Text\"d\"))) "
