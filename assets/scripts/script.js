@@ -11,11 +11,14 @@
  */
 'use strict';
 
-// Both trackers watch the window shrunk by a tenth on each side and report an
-// element when it becomes wholly visible there and when it stops being so.
+// Both trackers watch the window shrunk by a tenth at the top and the bottom
+// and report an element when it becomes wholly visible there and when it
+// stops being so. The sides are left whole: on small windows the column
+// starts 5vw from the left edge, and a margin of a tenth of the width there
+// would keep every heading from ever being wholly visible.
 const observerOptions = {
   root: null,
-  rootMargin: '-10%',
+  rootMargin: '-10% 0%',
   threshold: 1.0,
 };
 

@@ -88,6 +88,19 @@ describe('table of contents', () => {
         toc.shown.includes('Chart datum') && !toc.shown.includes('Spring tides'), toc.shown.join());
   });
 
+  test('on a small window the chapter in view is marked too', async () => {
+    const small = await openPage(context, articlePage, {width: 800, height: 900});
+    try {
+      await scrollToMiddle(small.page, '#reading-a-tide-table');
+      await small.page.waitForFunction(
+          () => document.querySelector('.toc .current-heading')?.id === 'toc-reading-a-tide-table',
+          null, {timeout: 15_000});
+      assert.deepEqual(small.record.errors, []);
+    } finally {
+      await small.page.close();
+    }
+  });
+
   test('h4 headings are neither listed nor tracked', async () => {
     await scrollToMiddle(page, '#corrections');
     await waitForCurrent('toc-corrections');
