@@ -1,5 +1,6 @@
 // Parsing cost on generated documents: the parser alone, the parser plus
-// the conversion into the program's own tree, and both plus rendering.
+// the conversion into the program's own tree, both plus rendering, and
+// rendering alone.
 
 #include <benchmark/benchmark.h>
 #include <cmark-gfm-core-extensions.h>
@@ -103,8 +104,29 @@ void BM_ParseConvertRender(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+// Rendering alone, on a tree parsed once. The second argument 0 keeps the C++
+// code blocks, which the highlighting library tokenises; 1 marks them as plain
+// text, leaving the program's own rendering work.
+void BM_RenderOnly(benchmark::State& state) {
+  std::string text = documentOf(state.range(0));
+  if (state.range(1) == 1) {
+    for (size_t at = text.find("```cpp"); at != std::string::npos; at = text.find("```cpp", at)) {
+      text.replace(at, 6, "```text");
+    }
+  }
+  quietLog();
+  images::EncodedImages noImages;
+  auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
+  for (auto _ : state) {
+    std::string html = render::generateHTML(*tree, noImages, 0);
+    benchmark::DoNotOptimize(html.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 BENCHMARK(BM_ParserOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndConvert)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseConvertRender)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderOnly)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -61,45 +61,82 @@ std::string figure(const Node& leaf, const Node& image, const images::EncodedIma
          "</figcaption></figure></div>";
 }
 
+// Appends "<tag>", the escaped text and "</tag>" without temporaries: text
+// leaves are most of a document.
+void appendElement(std::string& out, std::string_view tag, std::string_view text) {
+  out += '<';
+  out += tag;
+  out += '>';
+  appendEscapedText(out, text);
+  out += "</";
+  out += tag;
+  out += '>';
+}
+
 // The markup of a leaf depends first on its parent: inside headings and inline
 // containers every leaf becomes an element of its own, whatever its kind.
-std::string leafText(const Node& leaf, const images::EncodedImages& images, int section) {
+void appendLeaf(std::string& out, const Node& leaf, const images::EncodedImages& images,
+                int section) {
   const Node* parent = leaf.parent;
   if (parent == nullptr) {
     log::warn("leaf node has no parent", {{"type", typeName(leaf)}});
-    return {};
+    return;
   }
 
   switch (parent->kind) {
     case NodeKind::Heading: {
-      std::string level = std::to_string(parent->level);
-      return "<h" + level + " id=\"" + makeSlug(leaf.literal) + "\">" +
-             escapeText(trimSpace(leaf.literal)) + "</h" + level + ">";
+      const std::string level = std::to_string(parent->level);
+      out += "<h";
+      out += level;
+      out += " id=\"";
+      out += makeSlug(leaf.literal);
+      out += "\">";
+      appendEscapedText(out, trimSpace(leaf.literal));
+      out += "</h";
+      out += level;
+      out += '>';
+      return;
     }
     case NodeKind::Emph:
-      return "<em>" + escapeText(leaf.literal) + "</em>";
+      appendElement(out, "em", leaf.literal);
+      return;
     case NodeKind::Strong:
-      return "<strong>" + escapeText(trimSpace(leaf.literal)) + "</strong>";
+      appendElement(out, "strong", trimSpace(leaf.literal));
+      return;
     case NodeKind::Del:
-      return "<del>" + escapeText(trimSpace(leaf.literal)) + "</del>";
+      appendElement(out, "del", trimSpace(leaf.literal));
+      return;
     case NodeKind::Link:
-      return "<a href=\"" + escapeAttribute(parent->destination) + "\" target=\"_blank\">" +
-             escapeText(leaf.literal) + "</a>";
+      out += "<a href=\"";
+      out += escapeAttribute(parent->destination);
+      out += "\" target=\"_blank\">";
+      appendEscapedText(out, leaf.literal);
+      out += "</a>";
+      return;
     case NodeKind::Image:
-      return figure(leaf, *parent, images);
+      out += figure(leaf, *parent, images);
+      return;
     default:
       break;
   }
 
   switch (leaf.kind) {
     case NodeKind::HorizontalRule:
-      return "<hr/>";
+      out += "<hr/>";
+      return;
     case NodeKind::Hardbreak:
-      return "<br/>";
+      out += "<br/>";
+      return;
     case NodeKind::HTMLBlock:
-      return isNotesBlock(leaf.literal) ? notesBlock(leaf.literal, images, section) : leaf.literal;
+      if (isNotesBlock(leaf.literal)) {
+        out += notesBlock(leaf.literal, images, section);
+      } else {
+        out += leaf.literal;
+      }
+      return;
     case NodeKind::CodeBlock:
-      return renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
+      out += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
+      return;
     default:
       break;
   }
@@ -107,15 +144,18 @@ std::string leafText(const Node& leaf, const images::EncodedImages& images, int 
   if (parent->kind == NodeKind::Paragraph || parent->kind == NodeKind::TableCell) {
     switch (leaf.kind) {
       case NodeKind::Text:
-        return escapeText(leaf.literal);
+        appendEscapedText(out, leaf.literal);
+        return;
       case NodeKind::Code:
-        return "<code>" + escapeCode(leaf.literal) + "</code>";
+        out += "<code>";
+        out += escapeCode(leaf.literal);
+        out += "</code>";
+        return;
       default:
         log::warn("unexpected type", {{"type", typeName(leaf)}});
-        return {};
+        return;
     }
   }
-  return {};
 }
 
 struct Markup {
@@ -197,7 +237,7 @@ std::string generateHTML(const Node& root, const images::EncodedImages& images, 
   std::vector<Frame> open;
   auto enter = [&](const Node& node) {
     if (markdown::isLeaf(node.kind)) {
-      out += leafText(node, images, section);
+      appendLeaf(out, node, images, section);
     } else if (openContainer(node, section, out)) {
       open.push_back({&node, 0});
     }

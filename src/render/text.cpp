@@ -64,18 +64,40 @@ size_t lastSequenceStart(std::string_view text, size_t end) {
   return start;
 }
 
+// Copies runs of ordinary bytes whole; only the bytes a rule replaces are
+// handled one at a time.
+template <class Rule>
+void appendEscapedWith(std::string& out, std::string_view text, Rule rule) {
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (const char* replacement = rule(text[i])) {
+      out.append(text.data() + start, i - start);
+      out += replacement;
+      start = i + 1;
+    }
+  }
+  out.append(text.data() + start, text.size() - start);
+}
+
 template <class Rule>
 std::string escapeWith(std::string_view text, Rule rule) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    if (const char* replacement = rule(c)) {
-      out += replacement;
-    } else {
-      out += c;
-    }
-  }
+  appendEscapedWith(out, text, rule);
   return out;
+}
+
+const char* textRule(char c) {
+  switch (c) {
+    case '&':
+      return "&amp;";
+    case '<':
+      return "&lt;";
+    case '>':
+      return "&gt;";
+    default:
+      return nullptr;
+  }
 }
 
 }  // namespace
@@ -117,18 +139,11 @@ std::string escapeCode(std::string_view text) {
 }
 
 std::string escapeText(std::string_view text) {
-  return escapeWith(text, [](char c) -> const char* {
-    switch (c) {
-      case '&':
-        return "&amp;";
-      case '<':
-        return "&lt;";
-      case '>':
-        return "&gt;";
-      default:
-        return nullptr;
-    }
-  });
+  return escapeWith(text, textRule);
+}
+
+void appendEscapedText(std::string& out, std::string_view text) {
+  appendEscapedWith(out, text, textRule);
 }
 
 std::string escapeAttribute(std::string_view text) {

@@ -26,6 +26,7 @@ std::string escapeCode(std::string_view text);
 
 // Escapes "&", "<" and ">", enough for element content.
 std::string escapeText(std::string_view text);
+void appendEscapedText(std::string& out, std::string_view text);
 
 // Escapes "&", "<", ">" and '"' for a double-quoted attribute value.
 std::string escapeAttribute(std::string_view text);

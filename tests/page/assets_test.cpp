@@ -82,7 +82,9 @@ TEST_F(OverrideFiles, PatternsChooseTheTemplateFiles) {
     }
     bool warned = log_.find(templatesWarning) != std::string::npos;
     EXPECT_EQ(warned, got == "builtin") << c.pattern << "\n" << log_;
-    if (warned) EXPECT_NE(log_.find(c.pattern), std::string::npos) << log_;
+    if (warned) {
+      EXPECT_NE(log_.find(c.pattern), std::string::npos) << log_;
+    }
   }
 }
 
@@ -145,7 +147,9 @@ TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
     auto bytes = readBuiltin(name);
     ASSERT_TRUE(bytes) << name;
     EXPECT_FALSE(bytes->empty()) << name;
-    if (name.ends_with(".woff")) EXPECT_TRUE(bytes->starts_with("wOFF")) << name;
+    if (name.ends_with(".woff")) {
+      EXPECT_TRUE(bytes->starts_with("wOFF")) << name;
+    }
   }
   // The polyfill's leftover download address is blanked.
   auto paged = readBuiltin("assets/scripts/paged.polyfill.js");
