@@ -1,5 +1,7 @@
 #include "cli/execute.h"
 
+#include <malloc.h>
+
 #include <iostream>
 
 #include "cli/actions.h"
@@ -11,6 +13,11 @@
 namespace quirel::cli {
 
 int Execute(int argc, char** argv) {
+  // A page is assembled in a few buffers of megabytes each. Keeping freed
+  // memory in the heap instead of handing every large block back to the
+  // system spares thousands of page faults per page.
+  ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
   std::unique_ptr<Command> root = buildCommandTree({renderAction, bindAction});
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Io io{std::cout, std::cerr};

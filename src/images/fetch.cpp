@@ -1,6 +1,5 @@
 #include "images/fetch.h"
 
-#include <curl/curl.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,12 +12,19 @@
 
 #include "common/file.h"
 #include "common/path.h"
+#include "images/curl_api.h"
 #include "images/url.h"
 #include "log/log.h"
 
 namespace quirel::images {
 
 namespace {
+
+// Set by the first download's set-up; only read afterwards.
+const CurlApi* gCurl = nullptr;
+const CurlApi& curl() {
+  return *gCurl;
+}
 
 // Downloads beyond this many connections wait inside the HTTP client for a
 // free one, so a document with thousands of web images cannot exhaust the
@@ -103,31 +109,31 @@ void applyUpperCaseHttpProxy(CURL* easy, std::string_view url) {
   if (!parsed || parsed->scheme != "http" || nonEmptyEnv("http_proxy")) return;
   const char* proxy = nonEmptyEnv("HTTP_PROXY");
   if (!proxy) return;
-  curl_easy_setopt(easy, CURLOPT_PROXY, proxy);
+  curl().easy_setopt(easy, CURLOPT_PROXY, proxy);
   const char* noProxy = nonEmptyEnv("no_proxy");
   if (!noProxy) noProxy = nonEmptyEnv("NO_PROXY");
-  if (noProxy) curl_easy_setopt(easy, CURLOPT_NOPROXY, noProxy);
+  if (noProxy) curl().easy_setopt(easy, CURLOPT_NOPROXY, noProxy);
 }
 
 CURL* makeRequest(Transfer& transfer) {
-  CURL* easy = curl_easy_init();
+  CURL* easy = curl().easy_init();
   if (!easy) return nullptr;
-  curl_easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
-  curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+  curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+  curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Ten requests in all: the first and nine redirects.
-  curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 9L);
-  curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
+  curl().easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+  curl().easy_setopt(easy, CURLOPT_MAXREDIRS, 9L);
+  curl().easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, 30L);
   // No overall limit, but a connection that sends nothing for a minute is dead.
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-  curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
-  curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(easy, CURLOPT_USERAGENT, "quirel");
-  curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
-  curl_easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.curlError);
-  curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
+  curl().easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
+  curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+  curl().easy_setopt(easy, CURLOPT_USERAGENT, "quirel");
+  curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
+  curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.curlError);
+  curl().easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
   applyUpperCaseHttpProxy(easy, transfer.url);
   return easy;
 }
@@ -147,7 +153,7 @@ Result<std::string> failed(Transfer& transfer, Error error) {
 Result<std::string> finish(Transfer& transfer, CURLcode code) {
   if (transfer.localError) return failed(transfer, *transfer.localError);
   if (code != CURLE_OK) {
-    std::string reason = transfer.curlError[0] ? transfer.curlError : curl_easy_strerror(code);
+    std::string reason = transfer.curlError[0] ? transfer.curlError : curl().easy_strerror(code);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
     return failed(transfer, Error{"GET " + quotedText(transfer.url) + ": " + reason});
   }
@@ -168,9 +174,11 @@ void reportDone(Transfer& transfer, Result<std::string> result) {
 
 }  // namespace
 
-void initHttpClient() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+Status initHttpClient() {
+  auto api = loadCurl();
+  if (!api) return std::unexpected(api.error());
+  gCurl = *api;
+  return {};
 }
 
 void removeLocalCopy(const std::string& path) {
@@ -179,10 +187,18 @@ void removeLocalCopy(const std::string& path) {
 }
 
 void fetchRemoteImages(std::vector<Download> downloads) {
-  initHttpClient();
-  std::unique_ptr<CURLM, decltype(&curl_multi_cleanup)> multi(curl_multi_init(),
-                                                              curl_multi_cleanup);
-  if (multi) curl_multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
+  if (auto ready = initHttpClient(); !ready) {
+    for (Download& download : downloads) {
+      Transfer transfer;
+      transfer.url = std::move(download.url);
+      transfer.onDone = std::move(download.onDone);
+      reportDone(transfer, failed(transfer, Error{"GET " + quotedText(transfer.url) + ": " +
+                                                  ready.error().message}));
+    }
+    return;
+  }
+  std::unique_ptr<CURLM, CURLMcode (*)(CURLM*)> multi(curl().multi_init(), curl().multi_cleanup);
+  if (multi) curl().multi_setopt(multi.get(), CURLMOPT_MAX_TOTAL_CONNECTIONS, kMaxConnections);
 
   std::vector<std::unique_ptr<Transfer>> running;
   for (Download& download : downloads) {
@@ -196,8 +212,8 @@ void fetchRemoteImages(std::vector<Download> downloads) {
     }
     transfer->fileName = std::move(*name);
     CURL* easy = multi ? makeRequest(*transfer) : nullptr;
-    if (!easy || curl_multi_add_handle(multi.get(), easy) != CURLM_OK) {
-      if (easy) curl_easy_cleanup(easy);
+    if (!easy || curl().multi_add_handle(multi.get(), easy) != CURLM_OK) {
+      if (easy) curl().easy_cleanup(easy);
       reportDone(*transfer, failed(*transfer, Error{"GET " + quotedText(transfer->url) +
                                                     ": the HTTP client could not start"}));
       continue;
@@ -210,29 +226,29 @@ void fetchRemoteImages(std::vector<Download> downloads) {
   int active = static_cast<int>(running.size());
   CURLMcode performed = CURLM_OK;
   while (finished < running.size()) {
-    performed = curl_multi_perform(multi.get(), &active);
+    performed = curl().multi_perform(multi.get(), &active);
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* message = curl().multi_info_read(multi.get(), &queued)) {
       if (message->msg != CURLMSG_DONE) continue;
       CURL* easy = message->easy_handle;
       const CURLcode code = message->data.result;
       Transfer* transfer = nullptr;
-      curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
-      curl_multi_remove_handle(multi.get(), easy);
-      curl_easy_cleanup(easy);
+      curl().easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+      curl().multi_remove_handle(multi.get(), easy);
+      curl().easy_cleanup(easy);
       transfer->done = true;
       ++finished;
       reportDone(*transfer, finish(*transfer, code));
     }
     if (performed != CURLM_OK) break;
-    if (finished < running.size()) curl_multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
+    if (finished < running.size()) curl().multi_poll(multi.get(), nullptr, 0, 1000, nullptr);
   }
   // Only a broken multi handle gets here with downloads left; end them all.
   for (auto& transfer : running) {
     if (transfer->done) continue;
-    curl_multi_remove_handle(multi.get(), transfer->easy);
-    curl_easy_cleanup(transfer->easy);
-    const std::string reason = curl_multi_strerror(performed);
+    curl().multi_remove_handle(multi.get(), transfer->easy);
+    curl().easy_cleanup(transfer->easy);
+    const std::string reason = curl().multi_strerror(performed);
     reportDone(*transfer,
                failed(*transfer, Error{"GET " + quotedText(transfer->url) + ": " + reason}));
   }

@@ -8,9 +8,10 @@
 
 namespace quirel::images {
 
-// The process-wide HTTP set-up. Runs once; call it on the main thread before
-// any other thread starts, later calls do nothing.
-void initHttpClient();
+// The process-wide HTTP set-up: opens the HTTP library on first use. Runs
+// once; call it on the main thread before any other thread starts, later
+// calls return the first outcome.
+Status initHttpClient();
 
 // One download: the URL as written, and what to do with the local copy's
 // path (or the error) once the download has ended.

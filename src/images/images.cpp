@@ -130,7 +130,8 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
     }
   }
   // The HTTP client's process-wide set-up must happen before threads start.
-  if (!webImages.empty()) initHttpClient();
+  // If it fails, each download reports the reason when it is attempted.
+  if (!webImages.empty()) (void)initHttpClient();
 
   // Encoding is bound by the processor: one thread per core. Downloads wait
   // on the network, so they all run at once on this thread instead, each

@@ -50,7 +50,7 @@ HttpResponse site(const std::string& target) {
 class Fetch : public ::testing::Test {
  protected:
   void SetUp() override {
-    initHttpClient();
+    ASSERT_TRUE(initHttpClient());
     log::setupLogger("info");
     log::captureForTesting(&logged);
   }

@@ -1,0 +1,57 @@
+#include "images/curl_api.h"
+
+#include <dlfcn.h>
+
+#include <string>
+#include <type_traits>
+
+namespace quirel::images {
+
+namespace {
+
+Result<const CurlApi*> openCurl() {
+  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
+  if (!library) {
+    const char* reason = ::dlerror();
+    return fail(std::string("the HTTP library could not be loaded: ") +
+                (reason ? reason : "libcurl.so.4 not found"));
+  }
+  static CurlApi api;
+  std::string missing;
+  auto bind = [&](auto& function, const char* name) {
+    function =
+        reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
+    if (!function) missing += missing.empty() ? name : std::string(", ") + name;
+  };
+  bind(api.global_init, "curl_global_init");
+  bind(api.easy_init, "curl_easy_init");
+  bind(api.easy_setopt, "curl_easy_setopt");
+  bind(api.easy_getinfo, "curl_easy_getinfo");
+  bind(api.easy_cleanup, "curl_easy_cleanup");
+  bind(api.easy_strerror, "curl_easy_strerror");
+  bind(api.multi_init, "curl_multi_init");
+  bind(api.multi_setopt, "curl_multi_setopt");
+  bind(api.multi_add_handle, "curl_multi_add_handle");
+  bind(api.multi_remove_handle, "curl_multi_remove_handle");
+  bind(api.multi_perform, "curl_multi_perform");
+  bind(api.multi_poll, "curl_multi_poll");
+  bind(api.multi_info_read, "curl_multi_info_read");
+  bind(api.multi_cleanup, "curl_multi_cleanup");
+  bind(api.multi_strerror, "curl_multi_strerror");
+  if (!missing.empty()) {
+    return fail("the HTTP library is too old: it lacks " + missing);
+  }
+  if (api.global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    return fail("the HTTP library could not be set up");
+  }
+  return &api;
+}
+
+}  // namespace
+
+Result<const CurlApi*> loadCurl() {
+  static const Result<const CurlApi*> loaded = openCurl();
+  return loaded;
+}
+
+}  // namespace quirel::images
