@@ -1,6 +1,8 @@
 #include "page/fonts.h"
 
+#include <algorithm>
 #include <array>
+#include <vector>
 
 #include "common/base64.h"
 #include "log/log.h"
@@ -29,7 +31,16 @@ std::string inlineFonts(std::string_view stylesheet) {
 }
 
 std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup) {
-  std::string text(stylesheet);
+  // The encoded fonts come to about a megabyte: every address is looked up in
+  // the original text and the result is written once, instead of rebuilding
+  // the whole stylesheet for each font.
+  struct match {
+    std::size_t at;
+    std::size_t length;
+    std::size_t uri;
+  };
+  std::vector<std::string> uris;
+  std::vector<match> matches;
   for (const auto& source : fontSources()) {
     std::string name = "assets/fonts/" + std::string(source.file);
     auto font = lookup(name);
@@ -37,19 +48,27 @@ std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup) {
       log::warn("embedded font not found", {{"file", source.file}});
       continue;
     }
-    if (text.find(source.url) == std::string::npos) continue;
-    std::string uri = "data:font/woff;base64," + base64Encode(*font);
-    std::string replaced;
-    replaced.reserve(text.size() + uri.size());
-    std::size_t from = 0;
-    for (std::size_t at; (at = text.find(source.url, from)) != std::string::npos;
-         from = at + source.url.size()) {
-      replaced.append(text, from, at - from);
-      replaced += uri;
-    }
-    replaced.append(text, from);
-    text = std::move(replaced);
+    std::size_t at = stylesheet.find(source.url);
+    if (at == std::string_view::npos) continue;
+    uris.push_back("data:font/woff;base64," + base64Encode(*font));
+    for (; at != std::string_view::npos; at = stylesheet.find(source.url, at + source.url.size()))
+      matches.push_back({at, source.url.size(), uris.size() - 1});
   }
+  std::sort(matches.begin(), matches.end(),
+            [](const match& a, const match& b) { return a.at < b.at; });
+
+  std::size_t size = stylesheet.size();
+  for (const auto& m : matches) size += uris[m.uri].size() - m.length;
+  std::string text;
+  text.reserve(size);
+  std::size_t from = 0;
+  for (const auto& m : matches) {
+    if (m.at < from) continue;  // overlaps an address already replaced
+    text.append(stylesheet, from, m.at - from);
+    text += uris[m.uri];
+    from = m.at + m.length;
+  }
+  text.append(stylesheet, from);
   return text;
 }
 
