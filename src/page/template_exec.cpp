@@ -1,4 +1,5 @@
 #include <memory>
+#include <vector>
 #include "page/concat.h"
 
 #include "page/html_context.h"
@@ -95,6 +96,20 @@ struct frame {
   std::size_t item = 0;
 };
 
+// The bytes of every text in the data: a page's parts run to megabytes, and
+// sizing the output for them up front spares copying it at every doubling.
+std::size_t textBytes(const value& data) {
+  std::size_t total = 0;
+  std::vector<const value*> pending{&data};
+  while (!pending.empty()) {
+    const value* v = pending.back();
+    pending.pop_back();
+    total += v->text.size();
+    for (const auto& member : v->members) pending.push_back(&member);
+  }
+  return total;
+}
+
 }  // namespace
 
 Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
@@ -103,6 +118,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
   if (found == set.templates.end()) return fail(concat("template \"", name, "\" is undefined"));
 
   std::string out;
+  out.reserve(textBytes(data) + 16 * 1024);
   htmlContext context;
   auto root = std::make_shared<const value>(data);
   std::vector<frame> stack;
