@@ -28,3 +28,18 @@ bench: setup
 
 clean:
 	rm -rf $(BUILD) $(TEST_BUILD) build-bench
+
+# Fuzzing: every fuzz target for FUZZ_SECONDS each, from a seed corpus.
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: setup
+	@bash tools/setup-fuzz
+	@cmake -S fuzz -B build-fuzz >/dev/null
+	@cmake --build build-fuzz -j $(JOBS)
+	@bash fuzz/run build-fuzz $(FUZZ_SECONDS)
+
+# The image tests, whose worker pool runs threads, under ThreadSanitizer.
+tsan: setup
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUIREL_TSAN=ON >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_images
+	@cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_images
