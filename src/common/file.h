@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,13 @@
 
 namespace quirel {
 
-// Reads a whole file. Errors read like "open notes/talk.md: no such file or
-// directory" (the operation, the path, the system's reason in lower case).
+// The largest file readFile accepts: 256 MiB.
+inline constexpr size_t kMaxFileBytes = size_t{256} << 20;
+
+// Reads a whole regular file of at most kMaxFileBytes; directories, FIFOs and
+// devices are refused rather than read (or waited on) without end. Errors read like "open
+// notes/talk.md: no such file or directory" (the operation, the path, the system's reason in lower
+// case).
 Result<std::string> readFile(const std::string& path);
 
 // Creates or truncates the file with the given permission bits (before the

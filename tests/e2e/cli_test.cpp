@@ -145,6 +145,33 @@ TEST_F(Cli, MissingInputLeavesAnEmptyPage) {
   EXPECT_NE(r.err.find("\nError: "), std::string::npos);
 }
 
+// Inputs that would otherwise block on open, read without end or fill memory.
+TEST_F(Cli, UnreadableInputsFailAtOnce) {
+  fs::create_directories(dir / "folder.md");
+  ASSERT_EQ(::mkfifo((dir / "fifo.md").c_str(), 0644), 0);
+  fs::create_symlink("/dev/zero", dir / "zero.md");
+  {
+    std::ofstream big(dir / "big.md");
+    big << "# Big\n";
+  }
+  fs::resize_file(dir / "big.md", std::uintmax_t{300} << 20);
+  const std::pair<std::string, std::string> cases[] = {
+      {"folder.md", "Error: read folder.md: is a directory\n"},
+      {"fifo.md", "Error: read fifo.md: not a regular file\n"},
+      {"zero.md", "Error: read zero.md: not a regular file\n"},
+      {"big.md", "Error: read big.md: file is larger than 256 MiB\n"},
+  };
+  for (const auto& [input, error] : cases) {
+    SCOPED_TRACE(input);
+    Finished r = quirel({"render", input});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+  }
+  Finished bind = quirel({"bind", "fifo.md"});
+  EXPECT_EQ(bind.status, 1);
+  EXPECT_NE(bind.err.find("Error: "), std::string::npos) << bind.err;
+}
+
 TEST_F(Cli, OutputDirectory) {
   write("talk.md", kTalk);
   Finished nested = quirel({"render", "-o", "out/deeper", "talk.md"});
