@@ -8,15 +8,25 @@
 
 namespace quirel::page {
 
-Result<std::string> renderFragment(std::string_view name, const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath);
-  if (!templates) return std::unexpected(templates.error());
+namespace {
+
+// The members every template is executed with; styles and scripts are added
+// for whole pages only.
+presentationData contentData(const pageContent& content) {
   presentationData data;
   data.FrontMatter = content.frontMatter;
   data.Body = content.Body;
   data.ToC = content.ToC;
   data.Footnotes = content.Footnotes;
-  return executeTemplate(*templates, name, toValue(data));
+  return data;
+}
+
+}  // namespace
+
+Result<std::string> renderFragment(std::string_view name, const pageContent& content) {
+  auto templates = loadTemplates(config.TemplatePath);
+  if (!templates) return std::unexpected(templates.error());
+  return executeTemplate(*templates, name, toValue(contentData(content)));
 }
 
 Result<std::string> renderDocument(const pageContent& content) {
@@ -33,11 +43,7 @@ Result<std::string> renderDocument(const pageContent& content) {
   auto script = loadAsset(config.JSPath, "assets/scripts/script.js");
   if (!script) return std::unexpected(script.error());
 
-  presentationData data;
-  data.FrontMatter = content.frontMatter;
-  data.Body = content.Body;
-  data.ToC = content.ToC;
-  data.Footnotes = content.Footnotes;
+  presentationData data = contentData(content);
   data.BaseStyle = config.EmbedFonts ? inlineFonts(*base) : std::move(*base);
   data.OutputStyle = std::move(*web) + *print;
   data.Paged = std::move(*paged);

@@ -121,20 +121,9 @@ std::string_view trimSpace(std::string_view text) {
 
 std::string escapeCode(std::string_view text) {
   return escapeWith(text, [](char c) -> const char* {
-    switch (c) {
-      case '&':
-        return "&amp;";
-      case '\'':
-        return "&#39;";
-      case '<':
-        return "&lt;";
-      case '>':
-        return "&gt;";
-      case '"':
-        return "&#34;";
-      default:
-        return nullptr;
-    }
+    if (c == '\'') return "&#39;";
+    if (c == '"') return "&#34;";
+    return textRule(c);
   });
 }
 
@@ -147,20 +136,7 @@ void appendEscapedText(std::string& out, std::string_view text) {
 }
 
 std::string escapeAttribute(std::string_view text) {
-  return escapeWith(text, [](char c) -> const char* {
-    switch (c) {
-      case '&':
-        return "&amp;";
-      case '<':
-        return "&lt;";
-      case '>':
-        return "&gt;";
-      case '"':
-        return "&#34;";
-      default:
-        return nullptr;
-    }
-  });
+  return escapeWith(text, [](char c) { return c == '"' ? "&#34;" : textRule(c); });
 }
 
 }  // namespace quirel::render
