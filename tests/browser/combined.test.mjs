@@ -55,4 +55,44 @@ describe('combined page', () => {
     assert.deepEqual(record.errors, []);
     await page.close();
   });
+
+  test('cover links lead to their sections on the page', async () => {
+    const {page, record} = await openPage(context, combinedPage);
+    const links = await page.$$eval('.cover ol a', (anchors) => anchors.map((a) => a.getAttribute('href')));
+    assert.deepEqual(links, ['#north-harbour', '#south-harbour']);
+    await page.click('.cover ol a[href="#south-harbour"]');
+    await page.waitForFunction(() => {
+      const box = document.getElementById('south-harbour').getBoundingClientRect();
+      return window.scrollY > 0 && Math.abs(box.top) < window.innerHeight / 2;
+    }, null, {timeout: 10_000});
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
+
+  test('printing paginates every section, each with its own appendix', async () => {
+    const {page, record} = await openPage(context, combinedPage);
+    await page.evaluate(() => printDocument());
+    await page.waitForSelector('.pagedjs_page', {timeout: 30_000});
+    await page.waitForFunction(() => window.PagedPolyfill && document.querySelectorAll('.pagedjs_page').length > 0);
+    // The page on which each section's first heading and appendix land.
+    const placement = await page.evaluate(() => {
+      const pageOf = (element) => element?.closest('.pagedjs_page')?.dataset.pageNumber ?? null;
+      return {
+        north: pageOf(document.querySelector('.pagedjs_page #north-harbour')),
+        south: pageOf(document.querySelector('.pagedjs_page #south-harbour')),
+        appendices: [...document.querySelectorAll('.pagedjs_page .content .endnotes')].map(pageOf),
+      };
+    });
+    assert.ok(placement.north !== null, 'the first section is on a page');
+    assert.ok(placement.south !== null, 'the second section is on a page');
+    const north = Number(placement.north);
+    const south = Number(placement.south);
+    assert.ok(south > north, JSON.stringify(placement));
+    // An appendix may run over two pages; each section has one after its heading.
+    const appendixPages = placement.appendices.map(Number);
+    assert.ok(appendixPages.some((p) => p >= north && p < south), JSON.stringify(placement));
+    assert.ok(appendixPages.some((p) => p >= south), JSON.stringify(placement));
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
 });
