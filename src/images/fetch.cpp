@@ -37,6 +37,8 @@ struct Transfer {
   std::string directory;
   std::string path;
   int fd = -1;
+  size_t maxBytes = kMaxDownloadBytes;
+  size_t received = 0;
   std::optional<Error> localError;
   char curlError[CURL_ERROR_SIZE] = {};
   CURL* easy = nullptr;
@@ -80,9 +82,27 @@ Status createLocalCopy(Transfer& transfer) {
   return {};
 }
 
+std::string sizeText(size_t bytes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  if (bytes >= kMiB && bytes % kMiB == 0) return std::to_string(bytes / kMiB) + " MiB";
+  return std::to_string(bytes) + " bytes";
+}
+
+Error tooLarge(const Transfer& transfer) {
+  return Error{"GET " + quotedText(transfer.url) + ": the image is larger than " +
+               sizeText(transfer.maxBytes)};
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t total = size * count;
+  // The client refuses an announced length over the cap by itself; a body
+  // without one is counted here.
+  if (total > transfer.maxBytes - transfer.received) {
+    transfer.localError = tooLarge(transfer);
+    return 0;
+  }
+  transfer.received += total;
   if (transfer.fd < 0) {
     if (auto created = createLocalCopy(transfer); !created) {
       transfer.localError = created.error();
@@ -130,6 +150,7 @@ CURL* makeRequest(Transfer& transfer) {
   curl().easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, 60L);
   curl().easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
   curl().easy_setopt(easy, CURLOPT_USERAGENT, "quirel");
+  curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
   curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
   curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
   curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.curlError);
@@ -152,6 +173,7 @@ Result<std::string> failed(Transfer& transfer, Error error) {
 
 Result<std::string> finish(Transfer& transfer, CURLcode code) {
   if (transfer.localError) return failed(transfer, *transfer.localError);
+  if (code == CURLE_FILESIZE_EXCEEDED) return failed(transfer, tooLarge(transfer));
   if (code != CURLE_OK) {
     std::string reason = transfer.curlError[0] ? transfer.curlError : curl().easy_strerror(code);
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
@@ -186,7 +208,7 @@ void removeLocalCopy(const std::string& path) {
   ::rmdir(path::dirName(path).c_str());
 }
 
-void fetchRemoteImages(std::vector<Download> downloads) {
+void fetchRemoteImages(std::vector<Download> downloads, size_t maxBytes) {
   if (auto ready = initHttpClient(); !ready) {
     for (Download& download : downloads) {
       Transfer transfer;
@@ -205,6 +227,7 @@ void fetchRemoteImages(std::vector<Download> downloads) {
     auto transfer = std::make_unique<Transfer>();
     transfer->url = std::move(download.url);
     transfer->onDone = std::move(download.onDone);
+    transfer->maxBytes = maxBytes;
     auto name = localCopyName(transfer->url);
     if (!name) {
       reportDone(*transfer, failed(*transfer, name.error()));
@@ -254,11 +277,11 @@ void fetchRemoteImages(std::vector<Download> downloads) {
   }
 }
 
-Result<std::string> fetchRemoteImage(const std::string& url) {
+Result<std::string> fetchRemoteImage(const std::string& url, size_t maxBytes) {
   Result<std::string> outcome = fail("download did not run");
   std::vector<Download> one;
   one.push_back({url, [&outcome](Result<std::string> result) { outcome = std::move(result); }});
-  fetchRemoteImages(std::move(one));
+  fetchRemoteImages(std::move(one), maxBytes);
   return outcome;
 }
 

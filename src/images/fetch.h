@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -20,17 +21,22 @@ struct Download {
   std::function<void(Result<std::string>)> onDone;
 };
 
+// No single download may be larger than this: a web image of that size is a
+// mistake or an attack, and it would end up in memory as a data URI.
+inline constexpr size_t kMaxDownloadBytes = size_t{256} << 20;
+
 // Runs every download at the same time on the calling thread and returns
 // when all have ended; each onDone is called on this thread as soon as its
 // download ends. A body is streamed into a new file named after the last
 // element of the URL's decoded path, inside a private temporary directory;
 // any response with headers counts, whatever its status. Failures are logged
 // at error level with the error's text as the message; a failed download
-// leaves no file behind.
-void fetchRemoteImages(std::vector<Download> downloads);
+// leaves no file behind. A body of more than maxBytes ends its download with
+// an error.
+void fetchRemoteImages(std::vector<Download> downloads, size_t maxBytes = kMaxDownloadBytes);
 
 // One download, as above, returning the local copy's path.
-Result<std::string> fetchRemoteImage(const std::string& url);
+Result<std::string> fetchRemoteImage(const std::string& url, size_t maxBytes = kMaxDownloadBytes);
 
 // Deletes a local copy made by a download together with its private
 // directory. Failures are ignored: the copy is temporary either way.

@@ -144,6 +144,44 @@ TEST_F(Fetch, LocateImageWrapsDownloadErrors) {
   removeLocalCopy(*found);
 }
 
+// A body over the cap fails whether its length is announced up front or
+// only found out while it streams in; one at the cap still arrives whole.
+TEST_F(Fetch, DownloadsAreCappedInSize) {
+  constexpr size_t kCap = 64 * 1024;
+  const std::string atCap(kCap, 'a');
+  const std::string overCap(kCap + 1, 'b');
+  LoopbackServer sized{[&](const std::string& target) {
+    HttpResponse response{200, target.starts_with("/over") ? overCap : atCap, {}, {}};
+    response.announceLength = target.find("unannounced") == std::string::npos;
+    return response;
+  }};
+  struct Case {
+    std::string path;
+    bool fits;
+  };
+  const Case cases[] = {
+      {"/at/announced.png", true},
+      {"/at/unannounced.png", true},
+      {"/over/announced.png", false},
+      {"/over/unannounced.png", false},
+  };
+  for (const Case& c : cases) {
+    logged.clear();
+    const std::string url = sized.url(c.path);
+    auto copy = fetchRemoteImage(url, kCap);
+    if (c.fits) {
+      ASSERT_TRUE(copy) << c.path << ": " << copy.error().message;
+      EXPECT_EQ(testing::readBytes(*copy), atCap);
+      removeLocalCopy(*copy);
+    } else {
+      ASSERT_FALSE(copy) << c.path;
+      EXPECT_EQ(copy.error().message, "GET \"" + url + "\": the image is larger than 65536 bytes");
+      EXPECT_THAT(logged, HasSubstr("! " + copy.error().message + "\n"));
+    }
+    EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty()) << c.path;
+  }
+}
+
 TEST_F(Fetch, NamesInUseAreNeverSharedOrOverwritten) {
   testing::writeBytes(sandbox.work() / "image.png", "the user's own file");
   std::vector<std::string> copies;

@@ -27,6 +27,7 @@ struct HttpResponse {
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};  // before anything is sent
+  bool announceLength = true;          // false: the body just ends at close
 };
 
 // Receives the request target exactly as the client sent it: "/a.png?x=1",
@@ -120,7 +121,9 @@ class LoopbackServer {
     const HttpResponse response = handler_(target);
     std::this_thread::sleep_for(response.delay);
     std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\n";
-    head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    if (response.announceLength) {
+      head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
+    }
     head += "Connection: close\r\n";
     for (const auto& [name, value] : response.headers) head += name + ": " + value + "\r\n";
     head += "\r\n";
