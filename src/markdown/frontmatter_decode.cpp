@@ -1,5 +1,6 @@
 #include "markdown/frontmatter_decode.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <toml++/toml.h>
@@ -264,6 +265,10 @@ Status decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
   YAML::Node root;
   try {
     root = YAML::Load(std::string(text));
+  } catch (const YAML::DeepRecursion& error) {
+    // The library's own text for this is "bad file", which helps no one.
+    return fail("yaml: line " + std::to_string(error.mark.line + 1) + ", column " +
+                std::to_string(error.mark.column + 1) + ": nested too deeply");
   } catch (const YAML::Exception& error) {
     return fail("yaml: line " + std::to_string(error.mark.line + 1) + ", column " +
                 std::to_string(error.mark.column + 1) + ": " + error.msg);

@@ -146,11 +146,14 @@ TEST_P(FrontMatterDecodingError, ReportsTheErrorAndKeepsWhatDecoded) {
   EXPECT_EQ(split.body, "");
 }
 
+const std::string kDeepYaml = "---\ntitle: " + std::string(2000, '[') + "\n---\nx";
+
 const DecodingErrorCase kDecodingErrors[] = {
     {"yaml_list_for_text", "---\nauthor: A\ntitle: [a, b]\n---\nx", "\"title\" must be a text"},
     {"yaml_mapping_for_text", "---\ntitle:\n  a: b\n---\nx", "\"title\" must be a text"},
     {"yaml_sections_not_a_list", "---\nsections: one\n---\nx", "\"sections\" must be a list"},
     {"yaml_syntax", "---\ntitle: [a\n---\nx", "yaml: line"},
+    {"yaml_too_deep", kDeepYaml.c_str(), "nested too deeply"},
     {"yaml_not_a_mapping", "---\njust words\n---\nx", "must be a mapping"},
     {"toml_number", "+++\ntitle = 3\n+++\nx", "\"title\" must be a text"},
     {"toml_date", "+++\ndate = 2024-05-01\n+++\nx", "a date"},
