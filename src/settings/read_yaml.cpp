@@ -1,3 +1,4 @@
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <charconv>
@@ -75,6 +76,10 @@ Result<Values> readYaml(std::string_view text) {
       values[lowerKey(entry.first.Scalar())] = convert(entry.second);
     }
     return values;
+  } catch (const YAML::DeepRecursion& e) {
+    // The library's own text for this is "bad file", which helps no one.
+    return fail("yaml-cpp: error at line " + std::to_string(e.mark.line + 1) + ", column " +
+                std::to_string(e.mark.column + 1) + ": nested too deeply");
   } catch (const YAML::Exception& e) {
     return fail(e.what());
   }

@@ -112,6 +112,13 @@ TEST(Formats, SyntaxErrorsAreReported) {
   }
 }
 
+TEST(Formats, YamlNestedTooDeeplyIsNamedAsSuch) {
+  auto result = parseSettings(Format::Yaml, "log_level: " + std::string(2000, '[') + "\n");
+  ASSERT_FALSE(result);
+  EXPECT_NE(result.error().message.find("nested too deeply"), std::string::npos)
+      << result.error().message;
+}
+
 TEST(File, OutcomesAndMessages) {
   FileSettings missing = readSettingsFile(kFixtures + "absent.yaml");
   EXPECT_EQ(missing.outcome, FileSettings::Outcome::NotFound);
