@@ -142,6 +142,7 @@ class parser {
         sawSpace = true;
       }
       contentEnd = pos_;
+      if (pos_ == src_.size()) break;  // white space up to the end: unclosed
       std::string_view rest = src_.substr(pos_);
       if (rest.starts_with("}}")) {
         pos_ += 2;

@@ -125,6 +125,7 @@ TEST(Errors, ParseErrorsNameTheTemplateAndLine) {
       {"{{define \"t\"}}{{}}{{end}}", "template \"t\" line 1: missing value for command"},
       {"{{define \"t\"}}{{\"abc}}{{end}}", "template \"t\" line 1: unterminated quoted string"},
       {"{{define \"t\"}}{{.A", "template \"t\" line 1: unclosed action"},
+      {"{{define \"t\"}}{{.A \n", "template \"t\" line 1: unclosed action"},
       {"{{define \"t\"}}{{/* x */ .A}}{{end}}",
        "template \"t\" line 1: comment ends before closing delimiter"},
       {"{{define \"t\"}}{{/* x }}{{end}}", "template \"t\" line 1: unclosed comment"},
