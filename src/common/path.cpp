@@ -54,12 +54,12 @@ std::string clean(std::string_view path) {
     parts.push_back(part);
   }
   std::string out;
-  if (rooted) out = "/";
+  if (rooted) out.push_back('/');
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += '/';
     out += parts[i];
   }
-  if (out.empty()) out = ".";
+  if (out.empty()) out.push_back('.');
   return out;
 }
 

@@ -98,7 +98,10 @@ std::string formatLine(const LineFormat& format, Level level, std::string_view m
   appendStyled(out, mark.text, mark.style, palette);
   if (format.caller) {
     out += " ";
-    appendStyled(out, "<" + callerOf(where) + ">", kFaint, palette);
+    std::string caller = "<";
+    caller += callerOf(where);
+    caller += '>';
+    appendStyled(out, caller, kFaint, palette);
   }
   if (!message.empty()) {
     out += ' ';
