@@ -97,3 +97,28 @@ describe('small-window breakpoint', () => {
     });
   }
 });
+
+describe('embedded drawings', () => {
+  test('an SVG with a # colour, line breaks and quotes in it is shown', async () => {
+    const drawingPage = renderFixture(workspace, 'drawing.md');
+    const {page, record} = await openPage(context, drawingPage);
+    const image = await page.locator('figure img').evaluate(async (img) => {
+      await img.decode().catch(() => {});
+      // Draw it to read back the colour: a data URI cut short at "#" or joined
+      // across its line breaks would show nothing, or nothing red.
+      const canvas = document.createElement('canvas');
+      canvas.width = img.naturalWidth;
+      canvas.height = img.naturalHeight;
+      const context2d = canvas.getContext('2d');
+      let pixel = null;
+      if (img.naturalWidth > 0) {
+        context2d.drawImage(img, 0, 0);
+        pixel = [...context2d.getImageData(30, 20, 1, 1).data];
+      }
+      return {scheme: img.src.slice(0, 24), width: img.naturalWidth, pixel};
+    });
+    assert.deepEqual(image, {scheme: 'data:image/svg+xml;utf8,', width: 60, pixel: [255, 0, 0, 255]});
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
+});
