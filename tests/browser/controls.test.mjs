@@ -1,33 +1,15 @@
 // Keys, buttons, the board and enlarged figures on a rendered page.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+import {beforeEach, describe, test} from 'node:test';
 
-import {hasClass, launchBrowser, makeWorkspace, openPage, renderFixture} from './harness.mjs';
+import {hasClass, useArticlePage} from './harness.mjs';
 
-let workspace;
-let context;
-let articlePage;
+const session = useArticlePage();
 let page;
 let record;
 
-before(async () => {
-  workspace = makeWorkspace();
-  articlePage = renderFixture(workspace, 'article.md');
-  context = await launchBrowser(workspace);
-});
-
-after(async () => {
-  await context?.close();
-  workspace?.remove();
-});
-
-beforeEach(async () => {
-  ({page, record} = await openPage(context, articlePage));
-});
-
-afterEach(async () => {
-  assert.deepEqual(record.errors, []);
-  await page.close();
+beforeEach(() => {
+  ({page, record} = session);
 });
 
 // What the keys and buttons switch, read in one go.

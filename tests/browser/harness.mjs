@@ -6,6 +6,8 @@ import {mkdirSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
+import assert from 'node:assert/strict';
+import {after, afterEach, before, beforeEach} from 'node:test';
 import {chromium} from 'playwright-core';
 
 export const fixturesDir = join(dirname(fileURLToPath(import.meta.url)), 'fixtures');
@@ -124,4 +126,30 @@ export async function scrollToMiddle(page, selector) {
 export async function hasClass(page, selector, name) {
   return page.locator(selector).first().evaluate(
       (element, cls) => element.classList.contains(cls), name);
+}
+
+// Registers the hooks most suites share: the fixture article rendered once
+// into a fresh workspace, one browser for the file, and a fresh tab per test
+// that must end without a script error. The returned object holds the live
+// values for the tests to read.
+export function useArticlePage() {
+  const session = {workspace: null, context: null, articlePage: null, page: null, record: null};
+  before(async () => {
+    session.workspace = makeWorkspace();
+    session.articlePage = renderFixture(session.workspace, 'article.md');
+    session.context = await launchBrowser(session.workspace);
+  });
+  after(async () => {
+    await session.context?.close();
+    session.workspace?.remove();
+  });
+  beforeEach(async () => {
+    ({page: session.page, record: session.record} =
+         await openPage(session.context, session.articlePage));
+  });
+  afterEach(async () => {
+    assert.deepEqual(session.record.errors, []);
+    await session.page.close();
+  });
+  return session;
 }

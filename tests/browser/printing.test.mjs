@@ -1,34 +1,16 @@
 // The print button lays the page out in A4 pages with the paged-media
 // polyfill, adding what was written on the board.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+import {beforeEach, describe, test} from 'node:test';
 
-import {launchBrowser, makeWorkspace, openPage, renderFixture} from './harness.mjs';
+import {useArticlePage} from './harness.mjs';
 
-let workspace;
-let context;
-let articlePage;
+const session = useArticlePage();
 let page;
 let record;
 
-before(async () => {
-  workspace = makeWorkspace();
-  articlePage = renderFixture(workspace, 'article.md');
-  context = await launchBrowser(workspace);
-});
-
-after(async () => {
-  await context?.close();
-  workspace?.remove();
-});
-
-beforeEach(async () => {
-  ({page, record} = await openPage(context, articlePage));
-});
-
-afterEach(async () => {
-  assert.deepEqual(record.errors, []);
-  await page.close();
+beforeEach(() => {
+  ({page, record} = session);
 });
 
 // Writes on the board, closes it and prints; resolves once the polyfill has

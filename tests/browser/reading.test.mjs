@@ -1,34 +1,19 @@
 // While the reader scrolls, the table of contents follows the heading in view
 // and the footnote panel shows the footnotes whose references are in view.
 import assert from 'node:assert/strict';
-import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+import {beforeEach, describe, test} from 'node:test';
 
-import {launchBrowser, makeWorkspace, openPage, renderFixture, scrollToMiddle} from './harness.mjs';
+import {openPage, scrollToMiddle, useArticlePage} from './harness.mjs';
 
-let workspace;
-let context;
-let articlePage;
+const session = useArticlePage();
 let page;
 let record;
+let context;
+let articlePage;
 
-before(async () => {
-  workspace = makeWorkspace();
-  articlePage = renderFixture(workspace, 'article.md');
-  context = await launchBrowser(workspace);
-});
-
-after(async () => {
-  await context?.close();
-  workspace?.remove();
-});
-
-beforeEach(async () => {
-  ({page, record} = await openPage(context, articlePage));
-});
-
-afterEach(async () => {
-  assert.deepEqual(record.errors, []);
-  await page.close();
+beforeEach(() => {
+  ({page, record} = session);
+  ({context, articlePage} = session);
 });
 
 // The table of contents as the reader sees it: shown entries, current one.
