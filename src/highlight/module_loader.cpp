@@ -19,7 +19,10 @@ Function symbol(void* handle, const char* name) {
 }
 
 Result<HighlighterModule> openOne(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  // Lazy binding: the module drags in some forty libraries, and resolving
+  // every function they import up front costs a few milliseconds of the
+  // first code block for symbols that are never called.
+  void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
   if (handle == nullptr) return fail("open highlighter module: " + lastLoaderError());
   auto version =
       symbol<quirel_highlight_abi_version_fn>(handle, QUIREL_HIGHLIGHT_ABI_VERSION_SYMBOL);

@@ -13,6 +13,9 @@ const KSyntaxHighlighting::Repository& repository() {
     constexpr const char* nowhere = "/nonexistent/quirel-no-user-data";
     setenv("XDG_DATA_HOME", nowhere, 1);
     setenv("XDG_DATA_DIRS", nowhere, 1);
+    // Compiling each rule's pattern to machine code costs more than it saves
+    // on code blocks of the size documents hold; a user may still ask for it.
+    setenv("QT_ENABLE_REGEXP_JIT", "0", 0);
     // Never destroyed: tearing it down at exit would race Qt's own global
     // destructors for no benefit.
     return new KSyntaxHighlighting::Repository();
