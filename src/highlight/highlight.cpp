@@ -1,5 +1,9 @@
 #include "highlight/highlight.h"
 
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include "highlight/code_html.h"
 #include "highlight/compact_style.h"
 #include "highlight/module_loader.h"
@@ -32,6 +36,18 @@ Result<std::string> highlightCode(std::string_view code, std::string_view langua
   const std::string preStyle =
       compactStyle(tokenized->blockStyle + ";" + " -webkit-text-size-adjust: none;");
   return renderCodeBlock(preStyle, runs);
+}
+
+void preloadModule() {
+  static std::once_flag started;
+  std::call_once(started, [] {
+    try {
+      // Joined at exit, so the process never ends in the middle of loading.
+      static std::jthread loader([] { (void)sharedModule(); });
+    } catch (const std::system_error&) {
+      // Without a thread the module is simply opened when first needed.
+    }
+  });
 }
 
 Status highlighterStatus() {

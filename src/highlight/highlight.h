@@ -12,6 +12,12 @@ namespace quirel::highlight {
 // same markup, unstyled, and highlighterStatus() tells why.
 Result<std::string> highlightCode(std::string_view code, std::string_view language);
 
+// Starts opening the highlighter module on a helper thread, so that mapping
+// its libraries overlaps with parsing; the first highlightCode() call waits
+// for it. Only the module is opened there: the highlighter itself is still
+// created and used on the main thread. Harmless to call more than once.
+void preloadModule();
+
 // Whether the highlighter module is available, loading it if need be; the
 // error is meant for a debug line. Main thread only.
 Status highlighterStatus();

@@ -2,6 +2,7 @@
 
 #include "common/file.h"
 #include "format/format.h"
+#include "highlight/highlight.h"
 #include "images/images.h"
 #include "log/log.h"
 #include "markdown/parse.h"
@@ -37,12 +38,19 @@ std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
   return body;
 }
 
+// A fence marker anywhere is a good enough sign that a code block follows;
+// opening the highlighter early for a false alarm costs only spare CPU time.
+bool mayHoldFencedCode(std::string_view text) {
+  return text.find("```") != std::string_view::npos || text.find("~~~") != std::string_view::npos;
+}
+
 }  // namespace
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
                                       int section) {
   auto text = readFile(path);
   if (!text) return std::unexpected(text.error());
+  if (mayHoldFencedCode(*text)) highlight::preloadModule();
 
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
