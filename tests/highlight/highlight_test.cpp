@@ -50,6 +50,17 @@ std::size_t lineCount(std::string_view html) {
   return count;
 }
 
+TEST(HighlightCode, FirstBlockWaitsForTheModuleOpenedInTheBackground) {
+  // The block asks for the module while the helper thread is still opening
+  // it; both must see the same, fully opened module.
+  preloadModule();
+  preloadModule();
+  const Result<std::string> html = highlightCode("x = 1", "python");
+  ASSERT_TRUE(html.has_value()) << html.error().message;
+  EXPECT_NE(html->find("color:#005cc5"), std::string::npos) << *html;
+  EXPECT_TRUE(highlighterStatus().has_value());
+}
+
 TEST(HighlightCode, ColoursTokensWithInlineStyles) {
   ASSERT_TRUE(highlighterStatus().has_value()) << highlighterStatus().error().message;
   const Result<std::string> html = highlightCode("return 1", "py");
