@@ -1,9 +1,72 @@
 #include "markdown/node.h"
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace quirel::markdown {
+namespace {
+
+// Every node is preceded by a word that says where it came from.
+struct alignas(std::max_align_t) SlotHeader {
+  bool fromArena;
+};
+
+thread_local NodeArena* activeArena = nullptr;
+
+}  // namespace
+
+// Blocks of memory handed out in order and released together: the tree of a
+// large document has hundreds of thousands of nodes, and allocating and
+// freeing them one by one cost more than converting them, and scattered one
+// tree's nodes over the heap.
+class NodeArena {
+ public:
+  void* allocate(std::size_t size) {
+    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    if (size > left_) {
+      const std::size_t chunk = std::max(size, kChunkSize);
+      chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
+      next_ = chunks_.back().get();
+      left_ = chunk;
+    }
+    void* slot = next_;
+    next_ += size;
+    left_ -= size;
+    return slot;
+  }
+
+ private:
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  std::byte* next_ = nullptr;
+  std::size_t left_ = 0;
+};
+
+NodeArenaScope::NodeArenaScope(Node& root) : previous_(activeArena) {
+  auto arena = std::make_shared<NodeArena>();
+  activeArena = arena.get();
+  root.storage = std::move(arena);
+}
+
+NodeArenaScope::~NodeArenaScope() { activeArena = previous_; }
+
+void* Node::operator new(std::size_t size) {
+  void* block = activeArena != nullptr ? activeArena->allocate(sizeof(SlotHeader) + size)
+                                       : ::operator new(sizeof(SlotHeader) + size);
+  auto* header = static_cast<SlotHeader*>(block);
+  header->fromArena = activeArena != nullptr;
+  return header + 1;
+}
+
+void Node::operator delete(void* node) noexcept {
+  SlotHeader* header = static_cast<SlotHeader*>(node) - 1;
+  // Arena nodes are released with their tree's root.
+  if (!header->fromArena) ::operator delete(header);
+}
 
 std::string_view kindName(NodeKind kind) {
   static constexpr std::array<std::string_view, 24> kNames = {

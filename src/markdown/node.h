@@ -46,6 +46,8 @@ inline constexpr int kListNumbered = 1;
 inline constexpr int kListDefinition = 2;
 inline constexpr int kListFirstItem = 16;
 
+class NodeArena;
+
 struct Node {
   NodeKind kind = NodeKind::Document;
   Node* parent = nullptr;
@@ -68,7 +70,30 @@ struct Node {
   ~Node();
 
   Node* appendChild(std::unique_ptr<Node> child);
+
+  // Nodes made while a NodeArenaScope is active come from its tree's arena
+  // and are released with the tree's root; all others from the heap.
+  static void* operator new(std::size_t size);
+  static void operator delete(void* node) noexcept;
+
+  // The arena of the tree this node is the root of, if any; members are
+  // destroyed after the destructor has freed the tree's nodes.
+  std::shared_ptr<NodeArena> storage;
   Node* firstChild() const { return children.empty() ? nullptr : children.front().get(); }
+};
+
+// While alive, the nodes this thread makes are allocated from a new arena
+// owned by `root`. Nodes of such a tree must never be moved into a tree that
+// outlives it.
+class NodeArenaScope {
+ public:
+  explicit NodeArenaScope(Node& root);
+  ~NodeArenaScope();
+  NodeArenaScope(const NodeArenaScope&) = delete;
+  NodeArenaScope& operator=(const NodeArenaScope&) = delete;
+
+ private:
+  NodeArena* previous_;
 };
 
 enum class WalkAction { Continue, SkipChildren, Stop };

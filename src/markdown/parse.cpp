@@ -3,6 +3,7 @@
 #include <cmark-gfm-core-extensions.h>
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
+#include <cmark-gfm/node.h>
 
 #include <cstdint>
 #include <string>
@@ -61,9 +62,16 @@ bool isWordChar(char32_t c) {
          (c >= 0xAC00 && c <= 0xD7AF);
 }
 
+std::string_view viewOf(const cmark_chunk& chunk) {
+  if (chunk.len <= 0) return {};
+  return {reinterpret_cast<const char*>(chunk.data), static_cast<size_t>(chunk.len)};
+}
+
+// The literal of a text, code, HTML or code block node. Read from the node
+// itself: the public getter makes a terminated copy of every literal it is
+// asked for, which was a good part of the conversion's time.
 std::string_view literalOf(cmark_node* node) {
-  const char* literal = cmark_node_get_literal(node);
-  return literal ? std::string_view(literal) : std::string_view();
+  return viewOf(node->type == CMARK_NODE_CODE_BLOCK ? node->as.code.literal : node->as.literal);
 }
 
 // Emphasis that touches a letter or digit on either side sits inside a
@@ -144,6 +152,7 @@ class Converter {
  public:
   std::unique_ptr<Node> convert(cmark_node* root) {
     auto document = std::make_unique<Node>(NodeKind::Document);
+    NodeArenaScope arena(*document);
     stack_.push_back({root, document.get(), {}});
     cmark_iter* iter = cmark_iter_new(root);
     cmark_event_type event = cmark_iter_next(iter);  // the root itself
@@ -193,8 +202,7 @@ class Converter {
       case CMARK_NODE_CODE_BLOCK: {
         Node* code = appendNode(current(), NodeKind::CodeBlock);
         code->literal = literalOf(node);
-        const char* info = cmark_node_get_fence_info(node);
-        code->info = info ? info : "";
+        code->info = viewOf(node->as.code.info);
         return false;
       }
       case CMARK_NODE_THEMATIC_BREAK:
@@ -202,8 +210,7 @@ class Converter {
         return false;
       case CMARK_NODE_IMAGE: {
         Node* image = appendNode(current(), NodeKind::Image);
-        const char* url = cmark_node_get_url(node);
-        image->destination = url ? url : "";
+        image->destination = viewOf(node->as.link.url);
         appendNode(image, NodeKind::Text)->literal = altText(node);
         return true;
       }
@@ -228,8 +235,7 @@ class Converter {
         return false;
       case CMARK_NODE_LINK: {
         Node* link = appendNode(current(), NodeKind::Link);
-        const char* url = cmark_node_get_url(node);
-        link->destination = url ? url : "";
+        link->destination = viewOf(node->as.link.url);
         push(node, link);
         return false;
       }
