@@ -7,8 +7,12 @@
 #include <cmark-gfm-extension_api.h>
 #include <cmark-gfm.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
+#include <vector>
 
+#include "common/heap.h"
 #include "log/log.h"
 #include "markdown/definition_list.h"
 #include "markdown/parse.h"
@@ -17,6 +21,12 @@
 namespace {
 
 using namespace quirel;
+
+// The program runs with this heap set-up; so do its measurements.
+const bool heapPrepared = [] {
+  prepareHeap();
+  return true;
+}();
 
 // One chapter of a plausible technical document: headings, paragraphs
 // with emphasis, links and footnotes, lists, a table, a code block and a
@@ -83,6 +93,64 @@ void BM_ParserOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+cmark_node* parseWithCmarkOnly(const std::string& text, cmark_parser*& parser) {
+  parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
+  cmark_parser_attach_syntax_extension(parser, markdown::definitionListExtension());
+  for (const char* name : {"table", "strikethrough", "autolink"}) {
+    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
+  }
+  cmark_parser_feed(parser, text.data(), text.size());
+  return cmark_parser_finish(parser);
+}
+
+// The program's own share of the work against the parser's, measured in the
+// same iteration so that a busy machine slows both alike: the conversion
+// (parse() less the bare parser, plus freeing the tree) and generateHTML,
+// with code blocks as plain text so that the highlighting library's time is
+// left out. own_share is the median over iterations of own time / parser time.
+void BM_OwnShareOfParse(benchmark::State& state) {
+  std::string text = documentOf(state.range(0));
+  for (size_t at = text.find("```cpp"); at != std::string::npos; at = text.find("```cpp", at)) {
+    text.replace(at, 6, "```text");
+  }
+  quietLog();
+  markdown::initParser();
+  images::EncodedImages noImages;
+  using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  std::vector<double> shares;
+  double parseTotal = 0, convertTotal = 0, renderTotal = 0, freeTotal = 0;
+  for (auto _ : state) {
+    auto t0 = clock::now();
+    cmark_parser* parser = nullptr;
+    cmark_node* root = parseWithCmarkOnly(text, parser);
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+    auto t1 = clock::now();
+    auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
+    auto t2 = clock::now();
+    std::string html = render::generateHTML(*tree, noImages, 0);
+    benchmark::DoNotOptimize(html.data());
+    auto t3 = clock::now();
+    tree.reset();
+    auto t4 = clock::now();
+    const double parse = ms(t1 - t0), convert = ms(t2 - t1) - parse + ms(t4 - t3),
+                 render = ms(t3 - t2);
+    shares.push_back((convert + render) / parse);
+    parseTotal += parse;
+    convertTotal += convert;
+    renderTotal += render;
+    freeTotal += ms(t4 - t3);
+  }
+  std::sort(shares.begin(), shares.end());
+  const double n = static_cast<double>(state.iterations());
+  state.counters["parse_ms"] = parseTotal / n;
+  state.counters["convert_ms"] = convertTotal / n;
+  state.counters["render_ms"] = renderTotal / n;
+  state.counters["own_share"] = shares.empty() ? 0 : shares[shares.size() / 2];
+  state.counters["free_ms"] = freeTotal / n;
+}
+
 void BM_ParseAndConvert(benchmark::State& state) {
   const std::string& text = documentOf(state.range(0));
   for (auto _ : state) {
@@ -124,6 +192,7 @@ void BM_RenderOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
+BENCHMARK(BM_OwnShareOfParse)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParserOnly)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndConvert)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseConvertRender)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
