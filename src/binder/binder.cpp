@@ -9,6 +9,7 @@
 #include "format/format.h"
 #include "log/log.h"
 #include "markdown/parse.h"
+#include "markdown/parse_cost.h"
 #include "page/page.h"
 #include "render/output_file.h"
 #include "render/render.h"
@@ -50,7 +51,7 @@ Status Bind(const std::string& indexPath, const std::string& mode) {
     return std::unexpected(*output.error);
   }
 
-  auto text = readFile(indexPath);
+  auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
 
   std::string body;
@@ -71,7 +72,7 @@ Status Bind(const std::string& indexPath, const std::string& mode) {
 }
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {
-  auto text = readFile(indexPath);
+  auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
 
   auto tree = markdown::parse(*text, markdown::Syntax::Common);

@@ -1,6 +1,5 @@
 #include "cli/execute.h"
 
-
 #include <iostream>
 
 #include "cli/actions.h"

@@ -52,7 +52,9 @@ NodeArenaScope::NodeArenaScope(Node& root) : previous_(activeArena) {
   root.storage = std::move(arena);
 }
 
-NodeArenaScope::~NodeArenaScope() { activeArena = previous_; }
+NodeArenaScope::~NodeArenaScope() {
+  activeArena = previous_;
+}
 
 void* Node::operator new(std::size_t size) {
   void* block = activeArena != nullptr ? activeArena->allocate(sizeof(SlotHeader) + size)
@@ -70,10 +72,10 @@ void Node::operator delete(void* node) noexcept {
 
 std::string_view kindName(NodeKind kind) {
   static constexpr std::array<std::string_view, 24> kNames = {
-      "Document",  "BlockQuote", "List",      "Item",     "Paragraph", "Heading",
-      "HorizontalRule", "Emph",  "Strong",    "Del",      "Link",      "Image",
-      "Text",      "HTMLBlock",  "CodeBlock", "Softbreak", "Hardbreak", "Code",
-      "HTMLSpan",  "Table",      "TableCell", "TableHead", "TableBody", "TableRow"};
+      "Document",       "BlockQuote", "List",      "Item",      "Paragraph", "Heading",
+      "HorizontalRule", "Emph",       "Strong",    "Del",       "Link",      "Image",
+      "Text",           "HTMLBlock",  "CodeBlock", "Softbreak", "Hardbreak", "Code",
+      "HTMLSpan",       "Table",      "TableCell", "TableHead", "TableBody", "TableRow"};
   return kNames[static_cast<size_t>(kind)];
 }
 

@@ -54,13 +54,13 @@ struct Node {
   std::vector<std::unique_ptr<Node>> children;
   std::string literal;
 
-  int level = 0;             // Heading: 1 to 6
-  int listFlags = 0;         // List: 16 bulleted, 17 numbered, 18 definition list
-  bool footnoteList = false; // List: the document's footnote list
-  std::string info;          // CodeBlock: the info string after the fence
-  std::string destination;   // Link, Image: as written in the document
-  int footnoteNumber = 0;    // Link: > 0 exactly when it is a footnote reference
-  bool header = false;       // TableCell: a header cell
+  int level = 0;              // Heading: 1 to 6
+  int listFlags = 0;          // List: 16 bulleted, 17 numbered, 18 definition list
+  bool footnoteList = false;  // List: the document's footnote list
+  std::string info;           // CodeBlock: the info string after the fence
+  std::string destination;    // Link, Image: as written in the document
+  int footnoteNumber = 0;     // Link: > 0 exactly when it is a footnote reference
+  bool header = false;        // TableCell: a header cell
 
   explicit Node(NodeKind k = NodeKind::Document) : kind(k) {}
   Node(const Node&) = delete;

@@ -1,11 +1,11 @@
 #include "render/render.h"
 
-#include "common/file.h"
 #include "format/format.h"
 #include "highlight/highlight.h"
 #include "images/images.h"
 #include "log/log.h"
 #include "markdown/parse.h"
+#include "markdown/parse_cost.h"
 #include "page/page.h"
 #include "render/footnotes.h"
 #include "render/html.h"
@@ -48,7 +48,7 @@ bool mayHoldFencedCode(std::string_view text) {
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
                                       int section) {
-  auto text = readFile(path);
+  auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
   if (mayHoldFencedCode(*text)) highlight::preloadModule();
 

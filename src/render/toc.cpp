@@ -1,10 +1,10 @@
 #include "render/toc.h"
 
-#include "common/file.h"
 #include "common/path.h"
 #include "log/log.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
+#include "markdown/parse_cost.h"
 #include "render/slug.h"
 #include "render/text.h"
 
@@ -54,7 +54,7 @@ std::string generateToC(const Node& root) {
 std::string generateGlobalToC(const std::vector<std::string>& paths) {
   std::string out(kOpen);
   for (const std::string& path : paths) {
-    auto text = readFile(path);
+    auto text = markdown::readDocument(path);
     if (!text) {
       log::warn("failed to read file for ToC", {{"path", path}, {"err", text.error()}});
       continue;
@@ -70,7 +70,7 @@ std::string generateGlobalToC(const std::vector<std::string>& paths) {
 }
 
 Result<std::string> extractFirstH1ID(const std::string& path) {
-  auto text = readFile(path);
+  auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
 
   // The front matter is dropped as it is for rendering, so that a comment

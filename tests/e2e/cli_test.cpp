@@ -172,6 +172,20 @@ TEST_F(Cli, UnreadableInputsFailAtOnce) {
   EXPECT_NE(bind.err.find("Error: "), std::string::npos) << bind.err;
 }
 
+// A paragraph the parser would chew on for hours gets an error at once.
+TEST_F(Cli, ParagraphTooCostlyToParseFailsAtOnce) {
+  std::string text = "# Costly\n\n";
+  for (int i = 0; i < 20000; ++i) text += "*em* ";
+  for (int i = 0; i < 20000; ++i) text += "[link](x) ";
+  write("costly.md", text + "\n");
+  Finished r = quirel({"render", "costly.md"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("Error: costly.md: the paragraph at line 3 holds 40000 emphasis markers "
+                       "and 20000 link ends"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Cli, OutputDirectory) {
   write("talk.md", kTalk);
   Finished nested = quirel({"render", "-o", "out/deeper", "talk.md"});
