@@ -93,21 +93,12 @@ void BM_ParserOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-cmark_node* parseWithCmarkOnly(const std::string& text, cmark_parser*& parser) {
-  parser = cmark_parser_new(CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_FOOTNOTES);
-  cmark_parser_attach_syntax_extension(parser, markdown::definitionListExtension());
-  for (const char* name : {"table", "strikethrough", "autolink"}) {
-    cmark_parser_attach_syntax_extension(parser, cmark_find_syntax_extension(name));
-  }
-  cmark_parser_feed(parser, text.data(), text.size());
-  return cmark_parser_finish(parser);
-}
-
-// The program's own share of the work against the parser's, measured in the
-// same iteration so that a busy machine slows both alike: the conversion
-// (parse() less the bare parser, plus freeing the tree) and generateHTML,
-// with code blocks as plain text so that the highlighting library's time is
-// left out. own_share is the median over iterations of own time / parser time.
+// The program's own share of the work against the parser's, each step timed
+// on its own in every iteration: the parser (set-up, parse, freeing its tree)
+// against the conversion into the program's tree, freeing that tree, and
+// generateHTML with code blocks as plain text, so that the highlighting
+// library's time is left out. own_share is the median over iterations of
+// own time / parser time.
 void BM_OwnShareOfParse(benchmark::State& state) {
   std::string text = documentOf(state.range(0));
   for (size_t at = text.find("```cpp"); at != std::string::npos; at = text.find("```cpp", at)) {
@@ -119,28 +110,30 @@ void BM_OwnShareOfParse(benchmark::State& state) {
   using clock = std::chrono::steady_clock;
   auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   std::vector<double> shares;
-  double parseTotal = 0, convertTotal = 0, renderTotal = 0, freeTotal = 0;
+  double parseTotal = 0, convertTotal = 0, renderTotal = 0;
   for (auto _ : state) {
-    auto t0 = clock::now();
-    cmark_parser* parser = nullptr;
-    cmark_node* root = parseWithCmarkOnly(text, parser);
+    const auto t0 = clock::now();
+    cmark_parser* parser = markdown::newParser(markdown::Syntax::WithFootnotes);
+    cmark_parser_feed(parser, text.data(), text.size());
+    cmark_node* root = cmark_parser_finish(parser);
+    const auto t1 = clock::now();
+    auto tree = markdown::convertParsed(root);
+    const auto t2 = clock::now();
     cmark_node_free(root);
     cmark_parser_free(parser);
-    auto t1 = clock::now();
-    auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
-    auto t2 = clock::now();
+    const auto t3 = clock::now();
     std::string html = render::generateHTML(*tree, noImages, 0);
     benchmark::DoNotOptimize(html.data());
-    auto t3 = clock::now();
+    const auto t4 = clock::now();
     tree.reset();
-    auto t4 = clock::now();
-    const double parse = ms(t1 - t0), convert = ms(t2 - t1) - parse + ms(t4 - t3),
-                 render = ms(t3 - t2);
+    const auto t5 = clock::now();
+    const double parse = ms(t1 - t0) + ms(t3 - t2);
+    const double convert = ms(t2 - t1) + ms(t5 - t4);
+    const double render = ms(t4 - t3);
     shares.push_back((convert + render) / parse);
     parseTotal += parse;
     convertTotal += convert;
     renderTotal += render;
-    freeTotal += ms(t4 - t3);
   }
   std::sort(shares.begin(), shares.end());
   const double n = static_cast<double>(state.iterations());
@@ -148,7 +141,6 @@ void BM_OwnShareOfParse(benchmark::State& state) {
   state.counters["convert_ms"] = convertTotal / n;
   state.counters["render_ms"] = renderTotal / n;
   state.counters["own_share"] = shares.empty() ? 0 : shares[shares.size() / 2];
-  state.counters["free_ms"] = freeTotal / n;
 }
 
 void BM_ParseAndConvert(benchmark::State& state) {

@@ -59,8 +59,9 @@ std::vector<std::string> collectReferences(const markdown::Node& root) {
   std::unordered_set<std::string> seen;
   std::vector<std::unique_ptr<markdown::Node>> notes;
   const auto visit = [&](const markdown::Node& node) {
-    if (node.kind == markdown::NodeKind::Image && seen.insert(node.destination).second) {
-      references.push_back(node.destination);
+    if (node.kind == markdown::NodeKind::Image &&
+        seen.emplace(std::string_view(node.destination)).second) {
+      references.emplace_back(node.destination);
     } else if (isNotesBlock(node)) {
       notes.push_back(markdown::parse(notesMarkdown(node.literal), markdown::Syntax::Common));
     }

@@ -35,9 +35,9 @@ std::string formatSections(const std::vector<Section>& sections);
 namespace quirel::markdown {
 
 struct FrontMatterSplit {
-  FrontMatter frontMatter;       // as far as the decoder got
-  std::string body;              // text after the block; empty on a decoding error
-  std::optional<Error> error;    // set when the block does not decode
+  FrontMatter frontMatter;     // as far as the decoder got
+  std::string body;            // text after the block; empty on a decoding error
+  std::optional<Error> error;  // set when the block does not decode
 };
 
 // Splits and decodes a front matter block at the top of the text. Pure: logs nothing.

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <utility>
 
@@ -23,15 +24,70 @@ thread_local NodeArena* activeArena = nullptr;
 // large document has hundreds of thousands of nodes, and allocating and
 // freeing them one by one cost more than converting them, and scattered one
 // tree's nodes over the heap.
+// Chunks of released arenas, kept for the next tree: handing megabytes back
+// to the heap and asking for them again costs more than building the tree.
+class ChunkCache {
+ public:
+  struct Chunk {
+    std::unique_ptr<std::byte[]> bytes;
+    std::size_t size = 0;
+  };
+
+  // A kept chunk of at least `size` bytes, or a new one of `size` bytes.
+  Chunk take(std::size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto it = kept_.begin(); it != kept_.end(); ++it) {
+        if (it->size < size) continue;
+        Chunk chunk = std::move(*it);
+        kept_.erase(it);
+        keptBytes_ -= chunk.size;
+        return chunk;
+      }
+    }
+    return {std::make_unique_for_overwrite<std::byte[]>(size), size};
+  }
+
+  void give(Chunk chunk) {
+    std::lock_guard lock(mutex_);
+    if (keptBytes_ + chunk.size > kMostKept) return;
+    keptBytes_ += chunk.size;
+    kept_.push_back(std::move(chunk));
+  }
+
+ private:
+  static constexpr std::size_t kMostKept = 64 << 20;
+  std::mutex mutex_;
+  std::vector<Chunk> kept_;
+  std::size_t keptBytes_ = 0;
+};
+
+ChunkCache& chunkCache() {
+  static auto* cache = new ChunkCache();  // outlives every tree, even at exit
+  return *cache;
+}
+
+// Blocks of memory handed out in order and released together: the tree of a
+// large document has hundreds of thousands of nodes, and allocating and
+// freeing them one by one cost more than converting them, and scattered one
+// tree's nodes over the heap.
 class NodeArena {
  public:
+  NodeArena() = default;
+  NodeArena(const NodeArena&) = delete;
+  NodeArena& operator=(const NodeArena&) = delete;
+  ~NodeArena() {
+    for (auto& chunk : chunks_) chunkCache().give(std::move(chunk));
+  }
+
   void* allocate(std::size_t size) {
     size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
     if (size > left_) {
-      const std::size_t chunk = std::max(size, kChunkSize);
-      chunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(chunk));
-      next_ = chunks_.back().get();
-      left_ = chunk;
+      // Chunks grow with the tree, so a large document takes few of them.
+      chunks_.push_back(chunkCache().take(std::max(size, chunkSize_)));
+      chunkSize_ = std::min(chunkSize_ * 2, kLargestChunk);
+      next_ = chunks_.back().bytes.get();
+      left_ = chunks_.back().size;
     }
     void* slot = next_;
     next_ += size;
@@ -40,11 +96,20 @@ class NodeArena {
   }
 
  private:
-  static constexpr std::size_t kChunkSize = 64 * 1024;
-  std::vector<std::unique_ptr<std::byte[]>> chunks_;
+  static constexpr std::size_t kLargestChunk = 4 << 20;
+  std::size_t chunkSize_ = 16 * 1024;
+  std::vector<ChunkCache::Chunk> chunks_;
   std::byte* next_ = nullptr;
   std::size_t left_ = 0;
 };
+
+NodeArena* activeNodeArena() noexcept {
+  return activeArena;
+}
+
+void* allocateFromArena(NodeArena& arena, std::size_t bytes) {
+  return arena.allocate(bytes);
+}
 
 NodeArenaScope::NodeArenaScope(Node& root) : previous_(activeArena) {
   auto arena = std::make_shared<NodeArena>();
@@ -96,9 +161,17 @@ bool isLeaf(NodeKind kind) {
 }
 
 Node::~Node() {
+  if (storage) {
+    // Every node below was made in this tree's arena, with its texts and
+    // lists: the arena goes with this node and frees them all at once.
+    for (auto& child : children) (void)child.release();
+    return;
+  }
   // Move every descendant into one flat list before it is destroyed, so no
   // destructor below this one has children left to recurse into.
-  std::vector<std::unique_ptr<Node>> pending = std::move(children);
+  std::vector<std::unique_ptr<Node>> pending;
+  for (auto& child : children) pending.push_back(std::move(child));
+  children.clear();
   while (!pending.empty()) {
     std::unique_ptr<Node> node = std::move(pending.back());
     pending.pop_back();

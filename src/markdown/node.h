@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quirel::markdown {
@@ -48,17 +50,58 @@ inline constexpr int kListFirstItem = 16;
 
 class NodeArena;
 
+// The arena this thread is building a tree in, if any.
+NodeArena* activeNodeArena() noexcept;
+void* allocateFromArena(NodeArena& arena, std::size_t bytes);
+
+// Gives a node's texts and lists their memory from the arena that was active
+// when the node was made, or from the heap; memory from an arena is released
+// with the whole arena.
+template <class T>
+struct TreeAllocator {
+  using value_type = T;
+  using propagate_on_container_move_assignment = std::true_type;
+  using propagate_on_container_swap = std::true_type;
+
+  NodeArena* arena;
+
+  TreeAllocator() noexcept : arena(activeNodeArena()) {}
+  template <class U>
+  TreeAllocator(const TreeAllocator<U>& other) noexcept : arena(other.arena) {}
+
+  T* allocate(std::size_t n) {
+    if (arena == nullptr) return std::allocator<T>().allocate(n);
+    static_assert(alignof(T) <= alignof(std::max_align_t));
+    return static_cast<T*>(allocateFromArena(*arena, n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) noexcept {
+    if (arena == nullptr) std::allocator<T>().deallocate(p, n);
+  }
+  // A copy made elsewhere must not borrow this tree's memory.
+  TreeAllocator select_on_container_copy_construction() const { return TreeAllocator(); }
+
+  template <class U>
+  bool operator==(const TreeAllocator<U>& other) const noexcept {
+    return arena == other.arena;
+  }
+};
+
+using TreeString = std::basic_string<char, std::char_traits<char>, TreeAllocator<char>>;
+
+struct Node;
+using NodeList = std::vector<std::unique_ptr<Node>, TreeAllocator<std::unique_ptr<Node>>>;
+
 struct Node {
   NodeKind kind = NodeKind::Document;
   Node* parent = nullptr;
-  std::vector<std::unique_ptr<Node>> children;
-  std::string literal;
+  NodeList children;
+  TreeString literal;
 
   int level = 0;              // Heading: 1 to 6
   int listFlags = 0;          // List: 16 bulleted, 17 numbered, 18 definition list
   bool footnoteList = false;  // List: the document's footnote list
-  std::string info;           // CodeBlock: the info string after the fence
-  std::string destination;    // Link, Image: as written in the document
+  TreeString info;            // CodeBlock: the info string after the fence
+  TreeString destination;     // Link, Image: as written in the document
   int footnoteNumber = 0;     // Link: > 0 exactly when it is a footnote reference
   bool header = false;        // TableCell: a header cell
 

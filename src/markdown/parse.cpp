@@ -129,7 +129,7 @@ bool isHeadingIdChar(char c) {
 // Removes an explicit heading id ("{#name}") from the end of a heading.
 void stripHeadingId(Node* heading) {
   if (heading->children.empty() || heading->children.back()->kind != NodeKind::Text) return;
-  std::string& text = heading->children.back()->literal;
+  TreeString& text = heading->children.back()->literal;
   size_t end = text.find_last_not_of(" \t");
   if (end == std::string::npos || text[end] != '}') return;
   size_t open = text.rfind("{#", end);
@@ -326,6 +326,17 @@ class Converter {
   FootnoteNumbering footnotes_;
 };
 
+}  // namespace
+
+void initParser() {
+  static const bool registered = [] {
+    cmark_gfm_core_extensions_ensure_registered();
+    definitionListExtension();
+    return true;
+  }();
+  (void)registered;
+}
+
 cmark_parser* newParser(Syntax syntax) {
   int options = CMARK_OPT_VALIDATE_UTF8;
   if (syntax == Syntax::WithFootnotes) options |= CMARK_OPT_FOOTNOTES;
@@ -341,15 +352,8 @@ cmark_parser* newParser(Syntax syntax) {
   return parser;
 }
 
-}  // namespace
-
-void initParser() {
-  static const bool registered = [] {
-    cmark_gfm_core_extensions_ensure_registered();
-    definitionListExtension();
-    return true;
-  }();
-  (void)registered;
+std::unique_ptr<Node> convertParsed(cmark_node* root) {
+  return Converter().convert(root);
 }
 
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
@@ -357,7 +361,7 @@ std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   cmark_parser* parser = newParser(syntax);
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* root = cmark_parser_finish(parser);
-  std::unique_ptr<Node> document = Converter().convert(root);
+  std::unique_ptr<Node> document = convertParsed(root);
   cmark_node_free(root);
   cmark_parser_free(parser);
   return document;

@@ -5,6 +5,9 @@
 
 #include "markdown/node.h"
 
+struct cmark_node;
+struct cmark_parser;
+
 namespace quirel::markdown {
 
 // The two parse option sets: the common set, and the common set plus footnotes.
@@ -16,6 +19,12 @@ void initParser();
 
 // Parses Markdown into the program's own tree. Never fails. Main thread only.
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax);
+
+// The two steps of parse(), apart for measuring them: a parser set up with
+// the syntax's options and extensions, and the conversion of its finished
+// tree into the program's own.
+cmark_parser* newParser(Syntax syntax);
+std::unique_ptr<Node> convertParsed(cmark_node* root);
 
 // Writes the tree dump to standard output.
 void showAST(const Node& root);

@@ -31,7 +31,9 @@ std::string_view closingTag(NodeKind kind) {
 
 std::string leafContent(const Node& leaf) {
   // Raw HTML is the author's own markup; everything else is text.
-  if (leaf.kind == NodeKind::HTMLSpan || leaf.kind == NodeKind::HTMLBlock) return leaf.literal;
+  if (leaf.kind == NodeKind::HTMLSpan || leaf.kind == NodeKind::HTMLBlock) {
+    return std::string(leaf.literal);
+  }
   return escapeText(leaf.literal);
 }
 

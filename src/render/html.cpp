@@ -37,9 +37,8 @@ void eraseAll(std::string& text, std::string_view token) {
 
 // A comment block holds speaker notes in Markdown; they are rendered like the
 // document itself and hidden until the reader asks for them.
-std::string notesBlock(const std::string& literal, const images::EncodedImages& images,
-                       int section) {
-  std::string content = literal;
+std::string notesBlock(std::string_view literal, const images::EncodedImages& images, int section) {
+  std::string content(literal);
   eraseAll(content, "<!--");
   // Erasing can join the pieces of a new "-->"; none may remain, or the notes
   // could hold another notes block and nest without bound.
@@ -51,7 +50,7 @@ std::string notesBlock(const std::string& literal, const images::EncodedImages& 
 
 std::string figure(const Node& leaf, const Node& image, const images::EncodedImages& images) {
   std::string_view source = image.destination;
-  if (auto found = images.find(image.destination); found != images.end()) {
+  if (auto found = images.find(std::string(source)); found != images.end()) {
     source = found->second;
   } else {
     log::error("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
