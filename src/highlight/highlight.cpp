@@ -1,6 +1,6 @@
 #include "highlight/highlight.h"
 
-#include <mutex>
+#include <atomic>
 #include <system_error>
 #include <thread>
 
@@ -38,16 +38,15 @@ Result<std::string> highlightCode(std::string_view code, std::string_view langua
   return renderCodeBlock(preStyle, runs);
 }
 
-void preloadModule() {
-  static std::once_flag started;
-  std::call_once(started, [] {
-    try {
-      // Joined at exit, so the process never ends in the middle of loading.
-      static std::jthread loader([] { (void)sharedModule(); });
-    } catch (const std::system_error&) {
-      // Without a thread the module is simply opened when first needed.
-    }
-  });
+std::jthread preloadModule() {
+  static std::atomic<bool> started = false;
+  if (started.exchange(true)) return {};
+  try {
+    return std::jthread([] { (void)sharedModule(); });
+  } catch (const std::system_error&) {
+    // Without a thread the module is simply opened when first needed.
+    return {};
+  }
 }
 
 Status highlighterStatus() {

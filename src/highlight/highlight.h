@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "common/error.h"
 
@@ -15,8 +16,9 @@ Result<std::string> highlightCode(std::string_view code, std::string_view langua
 // Starts opening the highlighter module on a helper thread, so that mapping
 // its libraries overlaps with parsing; the first highlightCode() call waits
 // for it. Only the module is opened there: the highlighter itself is still
-// created and used on the main thread. Harmless to call more than once.
-void preloadModule();
+// created and used on the main thread. The returned thread is joined when it
+// goes out of scope; after the first call it is an empty one.
+[[nodiscard]] std::jthread preloadModule();
 
 // Whether the highlighter module is available, loading it if need be; the
 // error is meant for a debug line. Main thread only.

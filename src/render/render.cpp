@@ -50,7 +50,8 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
                                       int section) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
-  if (mayHoldFencedCode(*text)) highlight::preloadModule();
+  // Joined when the section is done, even when no block needed the module.
+  std::jthread preload = mayHoldFencedCode(*text) ? highlight::preloadModule() : std::jthread();
 
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);

@@ -53,8 +53,9 @@ std::size_t lineCount(std::string_view html) {
 TEST(HighlightCode, FirstBlockWaitsForTheModuleOpenedInTheBackground) {
   // The block asks for the module while the helper thread is still opening
   // it; both must see the same, fully opened module.
-  preloadModule();
-  preloadModule();
+  std::jthread loading = preloadModule();
+  EXPECT_TRUE(loading.joinable());
+  EXPECT_FALSE(preloadModule().joinable()) << "only the first call starts a thread";
   const Result<std::string> html = highlightCode("x = 1", "python");
   ASSERT_TRUE(html.has_value()) << html.error().message;
   EXPECT_NE(html->find("color:#005cc5"), std::string::npos) << *html;
