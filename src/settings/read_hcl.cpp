@@ -73,6 +73,7 @@ class Scanner {
 
   // <<MARK ... MARK, or <<-MARK with the closing mark indented.
   Result<std::string> heredoc() {
+    if (text_.substr(pos_, 2) != "<<") return fail(error("malformed heredoc"));
     pos_ += 2;
     if (peek() == '-') ++pos_;
     std::string mark = word();

@@ -102,6 +102,8 @@ TEST(Formats, SyntaxErrorsAreReported) {
       {Format::Hcl, "a = [1, 2\n"},
       {Format::Hcl, "a b c\n"},
       {Format::Hcl, "a = var.x\n"},
+      {Format::Hcl, "a = <"},
+      {Format::Hcl, "a = <x\n"},
   };
   for (const auto& [format, text] : cases) {
     auto result = parseSettings(format, text);
