@@ -1,7 +1,10 @@
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
+#include <cerrno>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <regex>
 
 #include "settings/readers.h"
@@ -41,7 +44,12 @@ Value resolvePlain(const std::string& s) {
   }
   if (number) return *number;
   if (std::regex_match(s, real) || std::regex_match(s, decimal)) {
-    return Value::of(std::stod(s));
+    // A number too large for a double stays text, as it does for YAML
+    // decoders that type by the same schema.
+    errno = 0;
+    const double d = std::strtod(s.c_str(), nullptr);
+    if (errno == ERANGE && std::isinf(d)) return Value::of(s);
+    return Value::of(d);
   }
   return Value::of(s);
 }

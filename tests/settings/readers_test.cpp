@@ -62,6 +62,14 @@ TEST(Formats, TypedValues) {
   EXPECT_EQ(yaml->at("g"), Value::of(31LL));
   EXPECT_EQ(yaml->at("h"), Value::of(true));
 
+  // Beyond a double's range a number is text; far below it, next to zero.
+  auto extremes =
+      parseSettings(Format::Yaml, "big: +3e773\nsmall: 1e-400\nlong: 99999999999999999999\n");
+  ASSERT_TRUE(extremes) << extremes.error().message;
+  EXPECT_EQ(extremes->at("big"), Value::of(std::string("+3e773")));
+  EXPECT_EQ(extremes->at("small"), Value::of(0.0));
+  EXPECT_EQ(extremes->at("long"), Value::of(1e20));
+
   auto toml = parseSettings(Format::Toml, "d = 1979-05-27\nn = -3\n");
   ASSERT_TRUE(toml);
   EXPECT_EQ(toml->at("d").kind, Value::Kind::Other);
