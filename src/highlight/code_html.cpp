@@ -37,27 +37,34 @@ std::vector<MergedRun> mergeRuns(std::span<const StyledText> runs) {
 }
 
 void appendEscapedCode(std::string& out, std::string_view code) {
-  for (char c : code) {
-    switch (c) {
+  // Runs of ordinary bytes are copied whole; code is mostly such runs.
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char* replacement = nullptr;
+    switch (code[i]) {
       case '&':
-        out += "&amp;";
+        replacement = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        replacement = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        replacement = "&gt;";
         break;
       case '"':
-        out += "&#34;";
+        replacement = "&#34;";
         break;
       case '\'':
-        out += "&#39;";
+        replacement = "&#39;";
         break;
       default:
-        out += c;
+        continue;
     }
+    out.append(code.data() + start, i - start);
+    out += replacement;
+    start = i + 1;
   }
+  out.append(code.data() + start, code.size() - start);
 }
 
 std::string renderCodeBlock(std::string_view preStyle, std::span<const StyledText> runs) {
