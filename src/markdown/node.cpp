@@ -20,10 +20,6 @@ thread_local NodeArena* activeArena = nullptr;
 
 }  // namespace
 
-// Blocks of memory handed out in order and released together: the tree of a
-// large document has hundreds of thousands of nodes, and allocating and
-// freeing them one by one cost more than converting them, and scattered one
-// tree's nodes over the heap.
 // Chunks of released arenas, kept for the next tree: handing megabytes back
 // to the heap and asking for them again costs more than building the tree.
 class ChunkCache {
