@@ -38,8 +38,9 @@ std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
   return body;
 }
 
-// A fence marker anywhere is a good enough sign that a code block follows;
-// opening the highlighter early for a false alarm costs only spare CPU time.
+// A fence marker anywhere is a good enough sign that a code block follows. A
+// false alarm (three backticks inside a paragraph) costs at most a wait for
+// the module to finish opening when the section is done.
 bool mayHoldFencedCode(std::string_view text) {
   return text.find("```") != std::string_view::npos || text.find("~~~") != std::string_view::npos;
 }
