@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -9,17 +10,6 @@
 #include <utility>
 
 namespace quirel::markdown {
-namespace {
-
-// Every node is preceded by a word that says where it came from.
-struct alignas(std::max_align_t) SlotHeader {
-  bool fromArena;
-};
-
-thread_local NodeArena* activeArena = nullptr;
-
-}  // namespace
-
 // Chunks of released arenas, kept for the next tree: handing megabytes back
 // to the heap and asking for them again costs more than building the tree.
 class ChunkCache {
@@ -77,7 +67,8 @@ class NodeArena {
   }
 
   void* allocate(std::size_t size) {
-    size = (size + alignof(std::max_align_t) - 1) & ~(alignof(std::max_align_t) - 1);
+    static_assert(alignof(Node) <= kTreeMemoryAlignment);
+    size = (size + kTreeMemoryAlignment - 1) & ~(kTreeMemoryAlignment - 1);
     if (size > left_) {
       // Chunks grow with the tree, so a large document takes few of them.
       chunks_.push_back(chunkCache().take(std::max(size, chunkSize_)));
@@ -99,36 +90,53 @@ class NodeArena {
   std::size_t left_ = 0;
 };
 
-NodeArena* activeNodeArena() noexcept {
-  return activeArena;
+namespace {
+
+// The word in front of every block of tree memory.
+struct alignas(kTreeMemoryAlignment) BlockOrigin {
+  bool fromArena;
+};
+static_assert(sizeof(BlockOrigin) == kTreeMemoryAlignment);
+
+}  // namespace
+
+void* allocateTreeMemory(std::size_t bytes) {
+  void* block = activeArena != nullptr ? activeArena->allocate(sizeof(BlockOrigin) + bytes)
+                                       : ::operator new(sizeof(BlockOrigin) + bytes);
+  auto* origin = static_cast<BlockOrigin*>(block);
+  origin->fromArena = activeArena != nullptr;
+  return origin + 1;
 }
 
-void* allocateFromArena(NodeArena& arena, std::size_t bytes) {
-  return arena.allocate(bytes);
+void releaseTreeMemory(void* block) noexcept {
+  BlockOrigin* origin = static_cast<BlockOrigin*>(block) - 1;
+  if (!origin->fromArena) ::operator delete(origin);
+}
+
+void NodeArenaRelease::operator()(NodeArena* arena) const noexcept {
+  delete arena;
 }
 
 NodeArenaScope::NodeArenaScope(Node& root) : previous_(activeArena) {
-  auto arena = std::make_shared<NodeArena>();
-  activeArena = arena.get();
-  root.storage = std::move(arena);
+  root.storage.reset(new NodeArena());
+  activeArena = root.storage.get();
 }
 
 NodeArenaScope::~NodeArenaScope() {
   activeArena = previous_;
 }
 
+// The constructor records the same choice in fromArena: both run on the same
+// thread, one right after the other.
 void* Node::operator new(std::size_t size) {
-  void* block = activeArena != nullptr ? activeArena->allocate(sizeof(SlotHeader) + size)
-                                       : ::operator new(sizeof(SlotHeader) + size);
-  auto* header = static_cast<SlotHeader*>(block);
-  header->fromArena = activeArena != nullptr;
-  return header + 1;
+  return activeArena != nullptr ? activeArena->allocate(size) : ::operator new(size);
 }
 
-void Node::operator delete(void* node) noexcept {
-  SlotHeader* header = static_cast<SlotHeader*>(node) - 1;
+void Node::operator delete(Node* node, std::destroying_delete_t) noexcept {
+  const bool fromArena = node->fromArena;
+  node->~Node();
   // Arena nodes are released with their tree's root.
-  if (!header->fromArena) ::operator delete(header);
+  if (!fromArena) ::operator delete(node);
 }
 
 std::string_view kindName(NodeKind kind) {
@@ -177,6 +185,7 @@ Node::~Node() {
 }
 
 Node* Node::appendChild(std::unique_ptr<Node> child) {
+  assert(child->fromArena || !(fromArena || storage));
   child->parent = this;
   children.push_back(std::move(child));
   return children.back().get();

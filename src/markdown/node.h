@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -10,7 +12,7 @@
 
 namespace quirel::markdown {
 
-enum class NodeKind {
+enum class NodeKind : std::uint8_t {
   Document,
   BlockQuote,
   List,
@@ -51,38 +53,35 @@ inline constexpr int kListFirstItem = 16;
 class NodeArena;
 
 // The arena this thread is building a tree in, if any.
-NodeArena* activeNodeArena() noexcept;
-void* allocateFromArena(NodeArena& arena, std::size_t bytes);
+inline thread_local NodeArena* activeArena = nullptr;
 
-// Gives a node's texts and lists their memory from the arena that was active
-// when the node was made, or from the heap; memory from an arena is released
-// with the whole arena.
+// Memory for the texts and lists of nodes: from the active arena, or from
+// the heap when there is none. Every block says which it came from, so a tree
+// changed after it was built, or built by hand, frees exactly its heap blocks;
+// blocks from an arena are released with the whole arena.
+void* allocateTreeMemory(std::size_t bytes);
+void releaseTreeMemory(void* block) noexcept;
+inline constexpr std::size_t kTreeMemoryAlignment = 8;
+
+// Stateless, so that the texts and lists of a node carry no allocator.
 template <class T>
 struct TreeAllocator {
   using value_type = T;
-  using propagate_on_container_move_assignment = std::true_type;
-  using propagate_on_container_swap = std::true_type;
+  using is_always_equal = std::true_type;
 
-  NodeArena* arena;
-
-  TreeAllocator() noexcept : arena(activeNodeArena()) {}
+  TreeAllocator() noexcept = default;
   template <class U>
-  TreeAllocator(const TreeAllocator<U>& other) noexcept : arena(other.arena) {}
+  TreeAllocator(const TreeAllocator<U>&) noexcept {}
 
   T* allocate(std::size_t n) {
-    if (arena == nullptr) return std::allocator<T>().allocate(n);
-    static_assert(alignof(T) <= alignof(std::max_align_t));
-    return static_cast<T*>(allocateFromArena(*arena, n * sizeof(T)));
+    static_assert(alignof(T) <= kTreeMemoryAlignment);
+    return static_cast<T*>(allocateTreeMemory(n * sizeof(T)));
   }
-  void deallocate(T* p, std::size_t n) noexcept {
-    if (arena == nullptr) std::allocator<T>().deallocate(p, n);
-  }
-  // A copy made elsewhere must not borrow this tree's memory.
-  TreeAllocator select_on_container_copy_construction() const { return TreeAllocator(); }
+  void deallocate(T* p, std::size_t) noexcept { releaseTreeMemory(p); }
 
   template <class U>
-  bool operator==(const TreeAllocator<U>& other) const noexcept {
-    return arena == other.arena;
+  bool operator==(const TreeAllocator<U>&) const noexcept {
+    return true;
   }
 };
 
@@ -91,19 +90,30 @@ using TreeString = std::basic_string<char, std::char_traits<char>, TreeAllocator
 struct Node;
 using NodeList = std::vector<std::unique_ptr<Node>, TreeAllocator<std::unique_ptr<Node>>>;
 
+// Releases an arena that a root owns; defined where the arena is.
+struct NodeArenaRelease {
+  void operator()(NodeArena* arena) const noexcept;
+};
+
+// Fields are ordered so that what the renderer reads of every node comes
+// first; a large document has hundreds of thousands of nodes, and their size
+// decides how much memory a walk over the tree has to stream.
 struct Node {
+  // The arena of the tree this node is the root of, if any. Declared first so
+  // that it goes last, after the root's own texts and list, which may live in it.
+  std::unique_ptr<NodeArena, NodeArenaRelease> storage;
   NodeKind kind = NodeKind::Document;
+  bool footnoteList = false;                // List: the document's footnote list
+  bool header = false;                      // TableCell: a header cell
+  bool fromArena = activeArena != nullptr;  // where operator new took the node from
+  int level = 0;                            // Heading: 1 to 6
   Node* parent = nullptr;
   NodeList children;
   TreeString literal;
-
-  int level = 0;              // Heading: 1 to 6
-  int listFlags = 0;          // List: 16 bulleted, 17 numbered, 18 definition list
-  bool footnoteList = false;  // List: the document's footnote list
-  TreeString info;            // CodeBlock: the info string after the fence
-  TreeString destination;     // Link, Image: as written in the document
-  int footnoteNumber = 0;     // Link: > 0 exactly when it is a footnote reference
-  bool header = false;        // TableCell: a header cell
+  int listFlags = 0;       // List: 16 bulleted, 17 numbered, 18 definition list
+  int footnoteNumber = 0;  // Link: > 0 exactly when it is a footnote reference
+  TreeString info;         // CodeBlock: the info string after the fence
+  TreeString destination;  // Link, Image: as written in the document
 
   explicit Node(NodeKind k = NodeKind::Document) : kind(k) {}
   Node(const Node&) = delete;
@@ -112,22 +122,21 @@ struct Node {
   // hundred thousand levels deep cannot overflow the stack.
   ~Node();
 
+  // A tree built in an arena takes only nodes from that arena: its root
+  // releases the arena without visiting the nodes.
   Node* appendChild(std::unique_ptr<Node> child);
 
   // Nodes made while a NodeArenaScope is active come from its tree's arena
   // and are released with the tree's root; all others from the heap.
   static void* operator new(std::size_t size);
-  static void operator delete(void* node) noexcept;
+  static void operator delete(Node* node, std::destroying_delete_t) noexcept;
 
-  // The arena of the tree this node is the root of, if any; members are
-  // destroyed after the destructor has freed the tree's nodes.
-  std::shared_ptr<NodeArena> storage;
   Node* firstChild() const { return children.empty() ? nullptr : children.front().get(); }
 };
 
-// While alive, the nodes this thread makes are allocated from a new arena
-// owned by `root`. Nodes of such a tree must never be moved into a tree that
-// outlives it.
+// While alive, the nodes this thread makes, and the texts and lists it makes
+// or grows, are allocated from a new arena owned by `root`: change no other
+// tree meanwhile, and never move nodes of this tree into one that outlives it.
 class NodeArenaScope {
  public:
   explicit NodeArenaScope(Node& root);

@@ -154,17 +154,7 @@ class Converter {
     auto document = std::make_unique<Node>(NodeKind::Document);
     NodeArenaScope arena(*document);
     stack_.push_back({root, document.get(), {}});
-    cmark_iter* iter = cmark_iter_new(root);
-    cmark_event_type event = cmark_iter_next(iter);  // the root itself
-    while ((event = cmark_iter_next(iter)) != CMARK_EVENT_DONE) {
-      cmark_node* node = cmark_iter_get_node(iter);
-      if (event == CMARK_EVENT_ENTER) {
-        if (enter(node)) cmark_iter_reset(iter, node, CMARK_EVENT_EXIT);
-      } else if (event == CMARK_EVENT_EXIT) {
-        leave(node);
-      }
-    }
-    cmark_iter_free(iter);
+    walkBelow(root);
     footnotes_.finish(*document);
     return document;
   }
@@ -172,13 +162,32 @@ class Converter {
  private:
   Node* current() const { return stack_.back().target; }
 
+  // Document order through the parser's own links, without the parser's
+  // iterator: the tree is read once, and each step costs a pointer or two.
+  void walkBelow(cmark_node* root) {
+    cmark_node* node = root->first_child;
+    while (node != nullptr) {
+      if (!enter(node) && node->first_child != nullptr) {
+        node = node->first_child;
+        continue;
+      }
+      leave(node);
+      while (node->next == nullptr) {
+        node = node->parent;
+        if (node == root) return;
+        leave(node);
+      }
+      node = node->next;
+    }
+  }
+
   void push(cmark_node* source, Node* target, std::string_view closing = {}) {
     stack_.push_back({source, target, closing});
   }
 
   // Returns true when the node's children have been consumed already.
   bool enter(cmark_node* node) {
-    cmark_node_type type = cmark_node_get_type(node);
+    const cmark_node_type type = static_cast<cmark_node_type>(node->type);
     const DefinitionListTypes& definitions = definitionListTypes();
     switch (type) {
       case CMARK_NODE_TEXT:
