@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include "scratch_dir.h"
 
 namespace quirel {
 namespace {
@@ -15,13 +16,7 @@ namespace fs = std::filesystem;
 
 class ReadFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("quirel-file-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
+  void SetUp() override { dir = quirel::test_support::makeScratchDir("file"); }
   void TearDown() override { fs::remove_all(dir); }
 
   // A sparse file: its size costs no disk space.

@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "process.h"
+#include "scratch_dir.h"
 
 namespace quirel::e2e {
 namespace {
@@ -19,10 +20,7 @@ const char* const kTalk = "---\ntitle: A Talk\n---\n# A Talk\n\nSome *words*.\n"
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("quirel-e2e-" + std::to_string(::getpid()) + "-" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
+    dir = quirel::test_support::makeScratchDir("e2e");
     fs::create_directories(dir / ".quirel");
     env = {{"HOME", dir.string()}, {"PATH", "/usr/bin:/bin"}};
   }

@@ -9,6 +9,7 @@
 #include "page/builtin_files.h"
 #include "page/presentation.h"
 #include "page/template.h"
+#include "scratch_dir.h"
 
 namespace quirel::page {
 namespace {
@@ -21,11 +22,7 @@ constexpr std::string_view assetWarning = "override asset not found, using embed
 class OverrideFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() /
-           ("quirel-page-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = quirel::test_support::makeScratchDir("page");
     log::resetForTesting();
     log::captureForTesting(&log_);
   }

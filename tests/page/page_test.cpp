@@ -11,6 +11,7 @@
 #include "page/builtin_files.h"
 #include "page/fonts.h"
 #include "page/page.h"
+#include "scratch_dir.h"
 #include "settings/config.h"
 
 namespace quirel::page {
@@ -23,11 +24,7 @@ class Pages : public ::testing::Test {
   void SetUp() override {
     config = Config{};
     config.EmbedFonts = true;
-    dir_ = fs::temp_directory_path() /
-           ("quirel-pages-" +
-            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = quirel::test_support::makeScratchDir("pages");
     log::resetForTesting();
     log::captureForTesting(&log_);
   }

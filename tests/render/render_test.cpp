@@ -9,6 +9,7 @@
 
 #include "log_capture.h"
 #include "page/page.h"
+#include "scratch_dir.h"
 #include "settings/config.h"
 
 namespace quirel::render {
@@ -25,12 +26,7 @@ std::string fragmentFor(const FrontMatter& frontMatter) {
 
 class RenderFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quirel-render-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = quirel::test_support::makeScratchDir("render"); }
   void TearDown() override {
     config = Config{};
     std::filesystem::remove_all(dir_);

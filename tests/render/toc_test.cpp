@@ -8,6 +8,7 @@
 
 #include "log_capture.h"
 #include "markdown/parse.h"
+#include "scratch_dir.h"
 #include "tree.h"
 
 namespace quirel::render {
@@ -59,12 +60,7 @@ TEST(GenerateToC, LogsEachHeadingAndSkipsEmptyOnes) {
 
 class TocFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("quirel-toc-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-            "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
+  void SetUp() override { dir_ = quirel::test_support::makeScratchDir("toc"); }
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string write(const std::string& name, const std::string& content) {

@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "log/log.h"
+#include "scratch_dir.h"
 #include "settings/config.h"
 
 namespace quirel {
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 class InitConfigTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home = fs::temp_directory_path() /
-           ("quirel-settings-" + std::to_string(::getpid()) + "-" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(home);
+    home = quirel::test_support::makeScratchDir("settings");
     fs::create_directories(home / ".quirel");
     const char* old = std::getenv("HOME");
     savedHome = old ? std::optional<std::string>(old) : std::nullopt;
