@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 BUILD ?= build
 TEST_BUILD ?= build-test
 
-.PHONY: setup build demo test bench tsan clean
+.PHONY: setup build demo test bench tsan clean install deb
 
 setup:
 	@bash tools/setup
@@ -12,6 +12,20 @@ setup:
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUIREL_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) --target quirel
+
+# The program, its completion scripts and manual page under PREFIX.
+PREFIX ?= /usr/local
+install: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUIREL_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package in $(BUILD)/package, for `apt install ./quirel_X.Y.Z_amd64.deb`.
+deb: setup
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUIREL_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS)
+	@cd $(BUILD) && cpack -G DEB >/dev/null
+	@ls $(BUILD)/package/*.deb
 
 demo: build
 	@bash tools/demo $(BUILD)

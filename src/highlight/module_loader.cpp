@@ -5,6 +5,10 @@
 #include <filesystem>
 #include <memory>
 
+// Defined only in test and benchmark programs (tests/support/build_tree_module.cpp), which
+// live in sub-folders of the build tree; an installed program never looks there.
+extern "C" [[gnu::weak]] const char* quirel_build_tree_module_dir();
+
 namespace quirel::highlight {
 namespace {
 
@@ -52,9 +56,9 @@ std::vector<std::string> moduleSearchPaths() {
     paths.push_back((folder / moduleFileName).string());
     paths.push_back((folder.parent_path() / "lib" / "quirel" / moduleFileName).string());
   }
-#ifdef QUIREL_MODULE_DIR
-  paths.push_back((std::filesystem::path(QUIREL_MODULE_DIR) / moduleFileName).string());
-#endif
+  if (&quirel_build_tree_module_dir != nullptr) {
+    paths.push_back((std::filesystem::path(quirel_build_tree_module_dir()) / moduleFileName).string());
+  }
   return paths;
 }
 

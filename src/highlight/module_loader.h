@@ -21,8 +21,8 @@ struct HighlighterModule {
 inline constexpr std::string_view moduleFileName = "quirel-highlight.so";
 
 // Where the module is looked for, in order: beside the running program, in
-// ../lib/quirel/ from there, and in the build folder the program came from,
-// which is what lets test and benchmark programs in sub-folders find it.
+// ../lib/quirel/ from there, and, for test and benchmark programs only, in the
+// build folder they came from.
 std::vector<std::string> moduleSearchPaths();
 
 // Opens the first of the candidate files that exists and offers the expected

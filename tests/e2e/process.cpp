@@ -17,10 +17,17 @@ std::string slurp(const std::string& path) {
   buffer << in.rdbuf();
   return buffer.str();
 }
+// CI runs the end-to-end tests a second time against the optimised build
+// that ships, named in QUIREL_TEST_BINARY, in place of the sanitizer build.
+std::string programToRun(const std::string& program) {
+  const char* shipped = std::getenv("QUIREL_TEST_BINARY");
+  return shipped != nullptr && *shipped != '\0' && program == QUIREL_BINARY ? shipped : program;
+}
 }  // namespace
 
-Finished runProgram(const std::string& program, const std::vector<std::string>& args,
+Finished runProgram(const std::string& requested, const std::vector<std::string>& args,
                     const std::string& cwd, const std::map<std::string, std::string>& env) {
+  const std::string program = programToRun(requested);
   // Files rather than pipes: the child can write any amount without a
   // reader draining it.
   char outName[] = "/tmp/quirel-e2e-out-XXXXXX";
