@@ -57,7 +57,8 @@ std::vector<std::string> moduleSearchPaths() {
     paths.push_back((folder.parent_path() / "lib" / "quirel" / moduleFileName).string());
   }
   if (&quirel_build_tree_module_dir != nullptr) {
-    paths.push_back((std::filesystem::path(quirel_build_tree_module_dir()) / moduleFileName).string());
+    paths.push_back(
+        (std::filesystem::path(quirel_build_tree_module_dir()) / moduleFileName).string());
   }
   return paths;
 }
