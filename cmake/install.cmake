@@ -15,7 +15,15 @@ add_custom_command(OUTPUT ${completion_files}
   COMMAND quirel completion fish > ${QUIREL_GENERATED}/quirel.fish
   DEPENDS quirel
   COMMENT "Writing the completion scripts")
-add_custom_target(quirel_shell_files ALL DEPENDS ${completion_files})
+
+add_executable(quirel-manual src/manual_main.cpp)
+target_link_libraries(quirel-manual PRIVATE quirel_cli)
+set(manual ${QUIREL_GENERATED}/quirel.1.gz)
+add_custom_command(OUTPUT ${manual}
+  COMMAND quirel-manual ${PROJECT_VERSION} | gzip -9n > ${manual}
+  DEPENDS quirel-manual
+  COMMENT "Writing the manual page")
+add_custom_target(quirel_shell_files ALL DEPENDS ${completion_files} ${manual})
 
 install(TARGETS quirel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quirel-highlight)
@@ -27,6 +35,7 @@ install(FILES ${QUIREL_GENERATED}/_quirel
   DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
 install(FILES ${QUIREL_GENERATED}/quirel.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
+install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: its runtime dependencies are read off the installed
