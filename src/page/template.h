@@ -15,9 +15,9 @@
 namespace quirel::page {
 
 // One operand of a command: ".", "$", a field path from either, or a literal.
-struct operand {
-  enum class kind { dot, root, literal, boolean };
-  kind from = kind::dot;
+struct Operand {
+  enum class Kind { dot, root, literal, boolean };
+  Kind from = Kind::dot;
   std::vector<std::string> path;  // fields after "." or "$"
   std::string literal;
   bool truth = false;
@@ -25,35 +25,35 @@ struct operand {
 
 // An operand alone, or a function ("eq", "ne", "not", "and", "or") applied
 // to operands.
-struct command {
+struct Command {
   std::string function;
-  std::vector<operand> args;
+  std::vector<Operand> args;
   std::string source;  // the command as written, for error messages
 };
 
 // Nodes live in their template's arena and refer to their children by index,
 // so that neither copying nor destroying a deeply nested template recurses.
-using nodeList = std::vector<std::size_t>;
+using NodeList = std::vector<std::size_t>;
 
-struct templateNode {
-  enum class kind { text, print, ifBlock, withBlock, rangeBlock, call };
-  kind what = kind::text;
+struct TemplateNode {
+  enum class Kind { text, print, ifBlock, withBlock, rangeBlock, call };
+  Kind what = Kind::text;
   int line = 1;
   std::string text;  // text: the literal text; call: the template's name
-  command cmd;       // print, blocks; call: its data, if hasData
+  Command cmd;       // print, blocks; call: its data, if hasData
   bool hasData = false;
-  nodeList body;
-  nodeList otherwise;  // the else branch
+  NodeList body;
+  NodeList otherwise;  // the else branch
 };
 
-struct namedTemplate {
+struct NamedTemplate {
   std::string name;
-  std::vector<templateNode> nodes;  // the arena
-  nodeList body;
+  std::vector<TemplateNode> nodes;  // the arena
+  NodeList body;
 };
 
 struct templateSet {
-  std::map<std::string, namedTemplate, std::less<>> templates;
+  std::map<std::string, NamedTemplate, std::less<>> templates;
 };
 
 // Parses one template file into the set. Each define block adds or replaces

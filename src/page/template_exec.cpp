@@ -11,16 +11,16 @@ namespace {
 // Template calls may nest this deep, which stops a template that calls itself.
 constexpr std::size_t maxCallDepth = 1000;
 
-using sharedValue = std::shared_ptr<const value>;
+using SharedValue = std::shared_ptr<const value>;
 
-std::string describe(const operand& op) {
-  std::string s = op.from == operand::kind::root ? "$" : "";
-  if (op.path.empty()) return op.from == operand::kind::root ? s : ".";
+std::string describe(const Operand& op) {
+  std::string s = op.from == Operand::Kind::root ? "$" : "";
+  if (op.path.empty()) return op.from == Operand::Kind::root ? s : ".";
   for (const auto& f : op.path) s += "." + f;
   return s;
 }
 
-struct evaluator {
+struct Evaluator {
   const value& dot;
   const value& root;
   std::string_view templateName;
@@ -30,17 +30,17 @@ struct evaluator {
     return fail(concat("template \"", templateName, "\" line ", line, ": ", message));
   }
 
-  Result<value> operandValue(const operand& op) const {
+  Result<value> operandValue(const Operand& op) const {
     switch (op.from) {
-      case operand::kind::literal:
+      case Operand::Kind::literal:
         return value::ofText(op.literal);
-      case operand::kind::boolean:
+      case Operand::Kind::boolean:
         return value::ofBool(op.truth);
       default:
         break;
     }
-    const value* v = op.from == operand::kind::dot ? &dot : &root;
-    std::string walked = op.from == operand::kind::dot ? "" : "$";
+    const value* v = op.from == Operand::Kind::dot ? &dot : &root;
+    std::string walked = op.from == Operand::Kind::dot ? "" : "$";
     for (const auto& name : op.path) {
       const value* next = v->field(name);
       if (next == nullptr)
@@ -52,7 +52,7 @@ struct evaluator {
     return *v;
   }
 
-  Result<value> run(const command& cmd) const {
+  Result<value> run(const Command& cmd) const {
     if (cmd.function.empty()) return operandValue(cmd.args[0]);
     std::vector<value> args;
     for (const auto& op : cmd.args) {
@@ -85,14 +85,14 @@ struct evaluator {
 };
 
 // One list of nodes being executed; a range frame repeats its body per entry.
-struct frame {
-  const namedTemplate* tmpl;
-  const nodeList* nodes;
+struct Frame {
+  const NamedTemplate* tmpl;
+  const NodeList* nodes;
   std::size_t next = 0;
-  sharedValue dot;
-  sharedValue root;
+  SharedValue dot;
+  SharedValue root;
   std::size_t depth;  // template calls below the top
-  sharedValue items;  // range: the list
+  SharedValue items;  // range: the list
   std::size_t item = 0;
 };
 
@@ -119,13 +119,13 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
 
   std::string out;
   out.reserve(textBytes(data) + 16 * 1024);
-  htmlContext context;
+  HtmlContext context;
   auto root = std::make_shared<const value>(data);
-  std::vector<frame> stack;
+  std::vector<Frame> stack;
   stack.push_back({&found->second, &found->second.body, 0, root, root, 0, nullptr, 0});
 
   while (!stack.empty()) {
-    frame& top = stack.back();
+    Frame& top = stack.back();
     if (top.next >= top.nodes->size()) {
       if (top.items != nullptr && top.item + 1 < top.items->members.size()) {
         ++top.item;
@@ -136,28 +136,28 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
       stack.pop_back();
       continue;
     }
-    const templateNode& node = top.tmpl->nodes[(*top.nodes)[top.next++]];
-    evaluator eval{*top.dot, *top.root, top.tmpl->name, node.line};
+    const TemplateNode& node = top.tmpl->nodes[(*top.nodes)[top.next++]];
+    Evaluator eval{*top.dot, *top.root, top.tmpl->name, node.line};
     switch (node.what) {
-      case templateNode::kind::text:
+      case TemplateNode::Kind::text:
         writeTemplateText(context, node.text, out);
         break;
-      case templateNode::kind::print: {
+      case TemplateNode::Kind::print: {
         auto v = eval.run(node.cmd);
         if (!v) return std::unexpected(v.error());
         writeValue(context, *v, out);
         break;
       }
-      case templateNode::kind::ifBlock:
-      case templateNode::kind::withBlock: {
+      case TemplateNode::Kind::ifBlock:
+      case TemplateNode::Kind::withBlock: {
         auto v = eval.run(node.cmd);
         if (!v) return std::unexpected(v.error());
-        frame inner = top;
+        Frame inner = top;
         inner.next = 0;
         inner.items.reset();
         if (v->truthy()) {
           inner.nodes = &node.body;
-          if (node.what == templateNode::kind::withBlock)
+          if (node.what == TemplateNode::Kind::withBlock)
             inner.dot = std::make_shared<const value>(std::move(*v));
         } else {
           inner.nodes = &node.otherwise;
@@ -165,12 +165,12 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
         stack.push_back(std::move(inner));
         break;
       }
-      case templateNode::kind::rangeBlock: {
+      case TemplateNode::Kind::rangeBlock: {
         auto v = eval.run(node.cmd);
         if (!v) return std::unexpected(v.error());
         if (v->kind != valueKind::list && v->kind != valueKind::missing)
           return eval.error(concat("range can't iterate over ", node.cmd.source));
-        frame inner = top;
+        Frame inner = top;
         inner.next = 0;
         inner.items.reset();
         if (v->members.empty()) {
@@ -185,13 +185,13 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
         stack.push_back(std::move(inner));
         break;
       }
-      case templateNode::kind::call: {
+      case TemplateNode::Kind::call: {
         auto called = set.templates.find(node.text);
         if (called == set.templates.end())
           return eval.error(concat("\"", node.text, "\" is undefined"));
         if (top.depth + 1 > maxCallDepth)
           return eval.error(concat("exceeded maximum template depth (", maxCallDepth, ")"));
-        sharedValue arg = std::make_shared<const value>();
+        SharedValue arg = std::make_shared<const value>();
         if (node.hasData) {
           auto v = eval.run(node.cmd);
           if (!v) return std::unexpected(v.error());

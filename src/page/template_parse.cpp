@@ -21,17 +21,17 @@ bool isFunction(std::string_view word) {
   return word == "eq" || word == "ne" || word == "not" || word == "and" || word == "or";
 }
 
-struct token {
-  enum class kind { word, operand, string };
-  kind what = kind::word;
+struct Token {
+  enum class Kind { word, operand, string };
+  Kind what = Kind::word;
   std::string text;  // word or string contents
-  operand op;
+  Operand op;
   std::size_t at = 0;  // offset in the action's text
 };
 
-class parser {
+class Parser {
  public:
-  parser(templateSet& set, std::string_view fileName, std::string_view src)
+  Parser(templateSet& set, std::string_view fileName, std::string_view src)
       : set_(set), fileName_(fileName), src_(src) {}
 
   Status run() {
@@ -63,7 +63,7 @@ class parser {
   }
 
  private:
-  struct openBlock {
+  struct OpenBlock {
     std::size_t node;  // index in the current arena
     bool inElse;
     bool chained;  // opened by "else if", closed by its parent's "end"
@@ -78,12 +78,12 @@ class parser {
   int line_ = 1;
   std::string pending_;
   bool trimNext_ = false;
-  namedTemplate outside_;  // text and actions outside every define: checked, dropped
+  NamedTemplate outside_;  // text and actions outside every define: checked, dropped
   bool inDefine_ = false;
   std::string defineName_;
   int defineLine_ = 0;
-  namedTemplate define_;
-  std::vector<openBlock> stack_;
+  NamedTemplate define_;
+  std::vector<OpenBlock> stack_;
 
   std::unexpected<Error> error(int line, std::string_view message) const {
     return fail(concat("template \"", inDefine_ ? std::string_view(defineName_) : fileName_,
@@ -95,10 +95,10 @@ class parser {
     pos_ = to;
   }
 
-  namedTemplate& current() { return inDefine_ ? define_ : outside_; }
+  NamedTemplate& current() { return inDefine_ ? define_ : outside_; }
 
   // Adds a node to the innermost open list; returns its index in the arena.
-  std::size_t append(templateNode n) {
+  std::size_t append(TemplateNode n) {
     auto& t = current();
     t.nodes.push_back(std::move(n));
     std::size_t index = t.nodes.size() - 1;
@@ -113,8 +113,8 @@ class parser {
 
   void flushText() {
     if (pending_.empty()) return;
-    templateNode n;
-    n.what = templateNode::kind::text;
+    TemplateNode n;
+    n.what = TemplateNode::Kind::text;
     n.text = std::move(pending_);
     pending_.clear();
     append(std::move(n));
@@ -131,7 +131,7 @@ class parser {
     }
     if (src_.substr(pos_).starts_with("/*")) return comment(line);
 
-    std::vector<token> tokens;
+    std::vector<Token> tokens;
     std::size_t contentStart = pos_;
     std::size_t contentEnd = pos_;
     bool closed = false;
@@ -185,11 +185,11 @@ class parser {
     return error(line, "comment ends before closing delimiter");
   }
 
-  Result<token> lexToken(int line) {
+  Result<Token> lexToken(int line) {
     char c = src_[pos_];
-    token t;
+    Token t;
     if (c == '"' || c == '`') {
-      t.what = token::kind::string;
+      t.what = Token::Kind::string;
       std::size_t p = pos_ + 1;
       for (;; ++p) {
         if (p >= src_.size() || (c == '"' && src_[p] == '\n'))
@@ -224,8 +224,8 @@ class parser {
       return t;
     }
     if (c == '.' || c == '$') {
-      t.what = token::kind::operand;
-      t.op.from = c == '.' ? operand::kind::dot : operand::kind::root;
+      t.what = Token::Kind::operand;
+      t.op.from = c == '.' ? Operand::Kind::dot : Operand::Kind::root;
       std::size_t p = pos_ + 1;
       if (c == '$' && p < src_.size() && isIdentStart(src_[p]))
         return error(line, "variables other than $ are not supported");
@@ -246,8 +246,8 @@ class parser {
       t.text = src_.substr(pos_, p - pos_);
       advanceTo(p);
       if (t.text == "true" || t.text == "false") {
-        t.what = token::kind::operand;
-        t.op.from = operand::kind::boolean;
+        t.what = Token::Kind::operand;
+        t.op.from = Operand::Kind::boolean;
         t.op.truth = t.text == "true";
       }
       return t;
@@ -255,25 +255,25 @@ class parser {
     return error(line, concat("unexpected \"", c, "\" in action"));
   }
 
-  static bool isOperand(const token& t) { return t.what != token::kind::word; }
+  static bool isOperand(const Token& t) { return t.what != Token::Kind::word; }
 
-  static operand toOperand(const token& t) {
-    if (t.what == token::kind::string) {
-      operand op;
-      op.from = operand::kind::literal;
+  static Operand toOperand(const Token& t) {
+    if (t.what == Token::Kind::string) {
+      Operand op;
+      op.from = Operand::Kind::literal;
       op.literal = t.text;
       return op;
     }
     return t.op;
   }
 
-  Result<command> parseCommand(const std::vector<token>& tokens, std::size_t from,
+  Result<Command> parseCommand(const std::vector<Token>& tokens, std::size_t from,
                                std::string_view source, int line) {
-    command cmd;
+    Command cmd;
     if (from >= tokens.size()) return error(line, "missing value for command");
     cmd.source = source.substr(tokens[from].at);
-    const token& first = tokens[from];
-    if (first.what == token::kind::word) {
+    const Token& first = tokens[from];
+    if (first.what == Token::Kind::word) {
       if (!isFunction(first.text))
         return error(line, concat("function \"", first.text, "\" not defined"));
       cmd.function = first.text;
@@ -294,21 +294,21 @@ class parser {
     return cmd;
   }
 
-  Status handle(const std::vector<token>& tokens, std::string_view source, int line) {
+  Status handle(const std::vector<Token>& tokens, std::string_view source, int line) {
     if (tokens.empty()) return error(line, "missing value for command");
-    const token& first = tokens[0];
-    std::string_view word = first.what == token::kind::word ? std::string_view(first.text) : "";
+    const Token& first = tokens[0];
+    std::string_view word = first.what == Token::Kind::word ? std::string_view(first.text) : "";
 
     if (word == "define") {
       if (inDefine_ || !stack_.empty())
         return error(line, "unexpected {{define}} inside a template");
-      if (tokens.size() != 2 || tokens[1].what != token::kind::string)
+      if (tokens.size() != 2 || tokens[1].what != Token::Kind::string)
         return error(line, "define needs one quoted name");
       flushText();
       inDefine_ = true;
       defineName_ = tokens[1].text;
       defineLine_ = line;
-      define_ = namedTemplate{defineName_, {}, {}};
+      define_ = NamedTemplate{defineName_, {}, {}};
       return {};
     }
     if (word == "end") {
@@ -328,7 +328,7 @@ class parser {
       flushText();
       stack_.back().inElse = true;
       if (tokens.size() == 1) return {};
-      if (tokens[1].what != token::kind::word ||
+      if (tokens[1].what != Token::Kind::word ||
           (tokens[1].text != "if" && tokens[1].text != "with"))
         return error(line, "unexpected words after else");
       return openBlockNode(tokens[1].text, tokens, 2, source, line, true);
@@ -336,10 +336,10 @@ class parser {
     if (word == "if" || word == "with" || word == "range")
       return openBlockNode(word, tokens, 1, source, line, false);
     if (word == "template") {
-      if (tokens.size() < 2 || tokens[1].what != token::kind::string)
+      if (tokens.size() < 2 || tokens[1].what != Token::Kind::string)
         return error(line, "template needs a quoted name");
-      templateNode n;
-      n.what = templateNode::kind::call;
+      TemplateNode n;
+      n.what = TemplateNode::Kind::call;
       n.line = line;
       n.text = tokens[1].text;
       if (tokens.size() > 2) {
@@ -354,8 +354,8 @@ class parser {
     }
     auto cmd = parseCommand(tokens, 0, source, line);
     if (!cmd) return std::unexpected(cmd.error());
-    templateNode n;
-    n.what = templateNode::kind::print;
+    TemplateNode n;
+    n.what = TemplateNode::Kind::print;
     n.line = line;
     n.cmd = std::move(*cmd);
     flushText();
@@ -363,15 +363,15 @@ class parser {
     return {};
   }
 
-  Status openBlockNode(std::string_view keyword, const std::vector<token>& tokens, std::size_t from,
+  Status openBlockNode(std::string_view keyword, const std::vector<Token>& tokens, std::size_t from,
                        std::string_view source, int line, bool chained) {
     auto cmd = parseCommand(tokens, from, source, line);
     if (!cmd) return std::unexpected(cmd.error());
     flushText();
-    templateNode n;
-    n.what = keyword == "if"     ? templateNode::kind::ifBlock
-             : keyword == "with" ? templateNode::kind::withBlock
-                                 : templateNode::kind::rangeBlock;
+    TemplateNode n;
+    n.what = keyword == "if"     ? TemplateNode::Kind::ifBlock
+             : keyword == "with" ? TemplateNode::Kind::withBlock
+                                 : TemplateNode::Kind::rangeBlock;
     n.line = line;
     n.cmd = std::move(*cmd);
     std::size_t index = append(std::move(n));
@@ -381,13 +381,13 @@ class parser {
 
   void finishDefine() {
     inDefine_ = false;
-    bool blank = std::all_of(define_.nodes.begin(), define_.nodes.end(), [](const templateNode& n) {
-      return n.what == templateNode::kind::text &&
+    bool blank = std::all_of(define_.nodes.begin(), define_.nodes.end(), [](const TemplateNode& n) {
+      return n.what == TemplateNode::Kind::text &&
              std::all_of(n.text.begin(), n.text.end(), isSpace);
     });
     if (blank && set_.templates.contains(defineName_)) return;
     set_.templates[defineName_] = std::move(define_);
-    define_ = namedTemplate{};
+    define_ = NamedTemplate{};
   }
 };
 
@@ -396,7 +396,7 @@ class parser {
 Status parseTemplates(templateSet& set, std::string_view fileName, std::string_view text) {
   // Parse into a copy so that a failing file leaves the set as it was.
   templateSet parsed = set;
-  parser p(parsed, fileName, text);
+  Parser p(parsed, fileName, text);
   if (auto s = p.run(); !s) return s;
   set = std::move(parsed);
   return {};
