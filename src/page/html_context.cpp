@@ -330,6 +330,71 @@ void writeTemplateText(HtmlContext& c, std::string_view text, std::string& out) 
   while (i < text.size()) i += stepTemplateText(c, text, i, out);
 }
 
+namespace {
+
+void writeScriptValue(HtmlContext& c, const value& v, std::string_view raw, std::string& out) {
+  switch (c.js) {
+    case JsState::code:
+      if (v.kind == valueKind::script) {
+        out += v.text;
+      } else {
+        escape::jsValue(v, out);
+      }
+      c.jsLast = ')';
+      c.jsWord.clear();
+      return;
+    case JsState::regexp:
+    case JsState::regexpClass:
+      escape::jsRegexp(raw, out);
+      return;
+    case JsState::lineComment:
+    case JsState::blockComment:
+      return;
+    default:
+      escape::jsString(raw, out);
+      return;
+  }
+}
+
+void writeStyleValue(const HtmlContext& c, const value& v, std::string_view raw, std::string& out) {
+  switch (c.css) {
+    case CssState::code:
+      if (v.kind == valueKind::css)
+        out += v.text;
+      else
+        out += escape::filterCss(raw);
+      return;
+    case CssState::comment:
+      return;
+    default:
+      escape::cssString(raw, out);
+      return;
+  }
+}
+
+// A value where a tag's or an attribute's name goes: only a plain name that
+// cannot turn the attribute into a script, style or address is let through.
+void writeNameValue(HtmlContext& c, std::string_view raw, std::string& out) {
+  if (c.state == HtmlState::tagName) {
+    std::string_view name = isPlainName(raw) ? raw : escape::unsafeName;
+    out += name;
+    for (char ch : name) c.tag += lower(ch);
+    return;
+  }
+  std::string joined = (c.state == HtmlState::attrName ? c.attr : std::string()) + std::string(raw);
+  for (char& ch : joined) ch = lower(ch);
+  std::string_view name = raw;
+  if (!isPlainName(raw) || kindOfAttribute(joined) != AttributeKind::plain) {
+    name = escape::unsafeName;
+  }
+  out += name;
+  if (c.state != HtmlState::attrName) c.attr.clear();
+  c.state = HtmlState::attrName;
+  for (char ch : name) c.attr += lower(ch);
+}
+
+}  // namespace
+
 void writeValue(HtmlContext& c, const value& v, std::string& out) {
   // Textual values are viewed, not copied: trusted page parts run to megabytes.
   std::string printed = v.isTextual() ? std::string() : plainText(v);
@@ -347,63 +412,17 @@ void writeValue(HtmlContext& c, const value& v, std::string& out) {
     case HtmlState::comment:
       return;
     case HtmlState::script:
-      switch (c.js) {
-        case JsState::code:
-          if (v.kind == valueKind::script) {
-            out += v.text;
-          } else {
-            escape::jsValue(v, out);
-          }
-          c.jsLast = ')';
-          c.jsWord.clear();
-          return;
-        case JsState::regexp:
-        case JsState::regexpClass:
-          escape::jsRegexp(raw, out);
-          return;
-        case JsState::lineComment:
-        case JsState::blockComment:
-          return;
-        default:
-          escape::jsString(raw, out);
-          return;
-      }
-    case HtmlState::style:
-      switch (c.css) {
-        case CssState::code:
-          if (v.kind == valueKind::css)
-            out += v.text;
-          else
-            out += escape::filterCss(raw);
-          return;
-        case CssState::comment:
-          return;
-        default:
-          escape::cssString(raw, out);
-          return;
-      }
-    case HtmlState::tagName: {
-      std::string_view name = raw;
-      if (!isPlainName(name)) name = escape::unsafeName;
-      out += name;
-      for (char ch : name) c.tag += lower(ch);
+      writeScriptValue(c, v, raw, out);
       return;
-    }
+    case HtmlState::style:
+      writeStyleValue(c, v, raw, out);
+      return;
+    case HtmlState::tagName:
     case HtmlState::inTag:
     case HtmlState::afterAttrName:
-    case HtmlState::attrName: {
-      std::string_view name = raw;
-      bool plainName = isPlainName(name);
-      std::string joined =
-          (c.state == HtmlState::attrName ? c.attr : std::string()) + std::string(raw);
-      for (char& ch : joined) ch = lower(ch);
-      if (!plainName || kindOfAttribute(joined) != AttributeKind::plain) name = escape::unsafeName;
-      out += name;
-      if (c.state != HtmlState::attrName) c.attr.clear();
-      c.state = HtmlState::attrName;
-      for (char ch : name) c.attr += lower(ch);
+    case HtmlState::attrName:
+      writeNameValue(c, raw, out);
       return;
-    }
     case HtmlState::beforeAttrValue:
       enterAttributeValue(c, QuoteKind::none);
       [[fallthrough]];
