@@ -220,7 +220,8 @@ function toggleBoard() {
 }
 
 // What was written on the board goes to the "Notes" block at the end, as
-// typed, before the polyfill lays the page out.
+// typed, before the polyfill lays the page out. The promise returned settles
+// when the layout has finished.
 function printDocument() {
   if (window.PagedPolyfill === undefined) {
     console.error('could not find paged polyfill!');
@@ -236,5 +237,5 @@ function printDocument() {
     content.textContent = textArea.value;
     boardNotes.appendChild(content);
   }
-  window.PagedPolyfill.preview();
+  return window.PagedPolyfill.preview();
 }

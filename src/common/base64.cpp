@@ -29,4 +29,39 @@ std::string base64Encode(std::string_view bytes) {
   return out;
 }
 
+std::optional<std::string> base64Decode(std::string_view text) {
+  while (!text.empty() && text.back() == '=') text.remove_suffix(1);
+  if (text.size() % 4 == 1) return std::nullopt;
+  auto sextet = [](char c) -> int {
+    if (c >= 'A' && c <= 'Z') return c - 'A';
+    if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+    if (c >= '0' && c <= '9') return c - '0' + 52;
+    if (c == '+') return 62;
+    if (c == '/') return 63;
+    return -1;
+  };
+  std::string out;
+  out.reserve(text.size() / 4 * 3 + 2);
+  uint32_t bits = 0;
+  int count = 0;
+  for (char c : text) {
+    int value = sextet(c);
+    if (value < 0) return std::nullopt;
+    bits = (bits << 6) | uint32_t(value);
+    if (++count == 4) {
+      out.push_back(char(bits >> 16));
+      out.push_back(char((bits >> 8) & 0xff));
+      out.push_back(char(bits & 0xff));
+      bits = 0;
+      count = 0;
+    }
+  }
+  if (count == 2) out.push_back(char(bits >> 4));
+  if (count == 3) {
+    out.push_back(char(bits >> 10));
+    out.push_back(char((bits >> 2) & 0xff));
+  }
+  return out;
+}
+
 }  // namespace quirel

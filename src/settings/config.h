@@ -18,6 +18,10 @@ struct Config {
   std::string BaseStylePath;
   std::string WebStylePath;
   std::string PrintStylePath;
+  // Empty: the first known browser on PATH.
+  std::string BrowserPath;
+  // Seconds one PDF may take from the browser's start or the page's load.
+  double PdfTimeout = 60;
 };
 
 extern Config config;

@@ -9,22 +9,28 @@ namespace quirel::settings {
 
 namespace {
 
+std::string decimal(double d) {
+  char buffer[400];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed);
+  if (ec != std::errc()) return std::to_string(d);
+  return std::string(buffer, end);
+}
+
 std::string describe(const Value& value) {
   switch (value.kind) {
     case Value::Kind::Text:
       return log::quote(value.text);
     case Value::Kind::Other:
       return value.text;
+    case Value::Kind::Integer:
+      return std::to_string(value.integer);
+    case Value::Kind::Float:
+      return decimal(value.number);
+    case Value::Kind::Bool:
+      return value.boolean ? "true" : "false";
     default:
       return "a value";
   }
-}
-
-std::string decimal(double d) {
-  char buffer[400];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, d, std::chars_format::fixed);
-  if (ec != std::errc()) return std::to_string(d);
-  return std::string(buffer, end);
 }
 
 Result<bool> toBool(const Value& value) {
@@ -60,6 +66,31 @@ Result<std::string> toText(const Value& value) {
       break;
   }
   return fail("cannot use " + describe(value) + " as a text");
+}
+
+Result<double> toSeconds(const Value& value) {
+  double seconds = -1;
+  switch (value.kind) {
+    case Value::Kind::Integer:
+      seconds = static_cast<double>(value.integer);
+      break;
+    case Value::Kind::Float:
+      seconds = value.number;
+      break;
+    case Value::Kind::Text: {
+      const char* end = value.text.data() + value.text.size();
+      auto [stop, ec] = std::from_chars(value.text.data(), end, seconds);
+      if (ec != std::errc() || stop != end) seconds = -1;
+      break;
+    }
+    default:
+      break;
+  }
+  // NaN fails this test too.
+  if (!(seconds > 0 && seconds <= 86400)) {
+    return fail("cannot use " + describe(value) + " as a number of seconds above 0");
+  }
+  return seconds;
 }
 
 }  // namespace
@@ -101,6 +132,15 @@ std::optional<Error> decode(const Values& file, const Values& defaults, Config& 
       }
     }
   };
+  auto seconds = [&](const char* key, double& field) {
+    if (const Value* v = lookup(key)) {
+      if (auto s = toSeconds(*v)) {
+        field = *s;
+      } else {
+        problems.push_back(std::string(key) + ": " + s.error().message);
+      }
+    }
+  };
   boolean("show_ast", into.ShowAST);
   boolean("embed_fonts", into.EmbedFonts);
   text("log_level", into.LogLevel);
@@ -111,6 +151,8 @@ std::optional<Error> decode(const Values& file, const Values& defaults, Config& 
   text("base_style_path", into.BaseStylePath);
   text("web_style_path", into.WebStylePath);
   text("print_style_path", into.PrintStylePath);
+  text("browser_path", into.BrowserPath);
+  seconds("pdf_timeout", into.PdfTimeout);
   if (problems.empty()) return std::nullopt;
   std::string message = problems.size() == 1
                             ? std::string("1 setting could not be decoded:")

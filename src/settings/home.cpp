@@ -25,6 +25,8 @@ Values defaultValues(const std::string& home) {
       {"base_style_path", under(".quirel/assets/styles/base.css")},
       {"web_style_path", under(".quirel/assets/styles/web.css")},
       {"print_style_path", under(".quirel/assets/styles/print.css")},
+      {"browser_path", Value::of(std::string())},
+      {"pdf_timeout", Value::of(60LL)},
   };
 }
 

@@ -59,6 +59,8 @@ TEST_F(InitConfigTest, MissingDefaultFileGivesDefaults) {
   EXPECT_EQ(config.BaseStylePath, (home / ".quirel/assets/styles/base.css").string());
   EXPECT_EQ(config.WebStylePath, (home / ".quirel/assets/styles/web.css").string());
   EXPECT_EQ(config.PrintStylePath, (home / ".quirel/assets/styles/print.css").string());
+  EXPECT_EQ(config.BrowserPath, "");
+  EXPECT_EQ(config.PdfTimeout, 60);
 }
 
 TEST_F(InitConfigTest, DefaultFileIsReadAndConfiguresTheLogger) {

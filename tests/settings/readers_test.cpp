@@ -196,5 +196,37 @@ TEST(Decode, FileOverDefaultsAndErrorNamesEachKey) {
   EXPECT_EQ(config.JSPath, "/d.js");
 }
 
+TEST(Decode, TimeoutIsAPositiveNumberOfSeconds) {
+  struct Case {
+    Value value;
+    std::optional<double> seconds;  // nullopt: a decoding error
+  };
+  const Case cases[] = {
+      {Value::of(5LL), 5},
+      {Value::of(0.5), 0.5},
+      {Value::of(std::string("90")), 90},
+      {Value::of(std::string("1.5")), 1.5},
+      {Value::of(0LL), std::nullopt},
+      {Value::of(-3LL), std::nullopt},
+      {Value::of(std::string("60s")), std::nullopt},
+      {Value::of(std::string("nan")), std::nullopt},
+      {Value::of(true), std::nullopt},
+      {Value::other("a list"), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value.text + "/" + std::to_string(c.value.integer));
+    Config config;
+    auto error = decode({{"pdf_timeout", c.value}}, {{"pdf_timeout", Value::of(60LL)}}, config);
+    EXPECT_EQ(config.PdfTimeout, c.seconds.value_or(60));
+    EXPECT_EQ(error.has_value(), !c.seconds);
+  }
+  Config config;
+  auto error = decode({{"pdf_timeout", Value::of(-3LL)}}, {}, config);
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->message,
+            "1 setting could not be decoded:\n"
+            "* pdf_timeout: cannot use -3 as a number of seconds above 0");
+}
+
 }  // namespace
 }  // namespace quirel::settings
