@@ -26,23 +26,39 @@ function init() {
   initHeadingsObserver();
   initFootnotesObserver();
   removeEndnotes();
+  initKeyboardReach();
   document.body.addEventListener('keydown', onKeyDown);
   for (const figure of document.querySelectorAll('figure')) {
     figure.addEventListener('click', toggleFigureFullscreen);
   }
+  if (document.querySelector('.toc') === null) {
+    document.getElementById('btnContents')?.classList.add('invisible');
+  }
 }
 
-// Key values are compared as given, so Shift+b ("B") does nothing, while
-// other modifiers are ignored. While the board is open every key but Escape
-// belongs to its text area.
+// Key values are compared as given, so Shift+b ("B") does nothing. A key held
+// with Ctrl, Alt or Meta belongs to the browser (find, bold, tabs...). While
+// the board is open every key but Escape belongs to its text area.
 function onKeyDown(event) {
+  if (event.ctrlKey || event.altKey || event.metaKey) {
+    return;
+  }
   const board = document.getElementById('board');
   if (event.key === 'Escape') {
     board.classList.add('invisible');
     document.getElementById('btnBoard').classList.remove('active-button');
+    for (const figure of document.querySelectorAll('.fig-fullscreen')) {
+      figure.classList.remove('fig-fullscreen');
+    }
+    closeContents();
     return;
   }
   if (!board.classList.contains('invisible')) {
+    return;
+  }
+  if (event.key === 'Enter' && isKeyboardLink(event.target)) {
+    event.preventDefault();
+    event.target.click();
     return;
   }
   switch (event.key) {
@@ -58,6 +74,61 @@ function onKeyDown(event) {
       setFullscreen();
       break;
   }
+}
+
+// Table-of-contents entries and footnote references are headings and
+// anchors without a target, so the keyboard would pass them by; they join the
+// tab order as links, and Enter follows them like a click.
+function initKeyboardReach() {
+  const links = document.querySelectorAll(
+      '.toc h1, .toc h2, .toc h3, .toc h4, .toc h5, .toc h6, .footnote-link');
+  for (const link of links) {
+    link.setAttribute('tabindex', '0');
+    link.setAttribute('role', 'link');
+  }
+  for (const reference of document.querySelectorAll('.footnote-link')) {
+    reference.addEventListener('click', followFootnote);
+  }
+}
+
+function isKeyboardLink(element) {
+  return element instanceof Element && element.getAttribute('role') === 'link' &&
+      (element.classList.contains('footnote-link') || element.closest('.toc') !== null);
+}
+
+// Leads from a reference to its note in the appendix that follows it: the
+// page's own, or in a combined page the appendix of the reference's section.
+function followFootnote(event) {
+  const reference = event.currentTarget;
+  const id = reference.getAttribute('data-id');
+  const notes = document.querySelectorAll(`.endnotes [id="footnote-${id}"]`);
+  const note = [...notes].find(
+      (item) => reference.compareDocumentPosition(item) & Node.DOCUMENT_POSITION_FOLLOWING);
+  if (note === undefined) {
+    return;
+  }
+  note.setAttribute('tabindex', '-1');
+  note.scrollIntoView({block: 'center', behavior: smoothOrInstant()});
+  note.focus({preventScroll: true});
+}
+
+function smoothOrInstant() {
+  return window.matchMedia('(prefers-reduced-motion: reduce)').matches ? 'instant' : 'smooth';
+}
+
+// On a phone the table of contents waits behind the "Contents" button.
+function toggleContents() {
+  const toc = document.querySelector('.toc');
+  if (toc === null) {
+    return;
+  }
+  const open = toc.classList.toggle('toc-open');
+  document.getElementById('btnContents')?.setAttribute('aria-expanded', String(open));
+}
+
+function closeContents() {
+  document.querySelector('.toc')?.classList.remove('toc-open');
+  document.getElementById('btnContents')?.setAttribute('aria-expanded', 'false');
 }
 
 // The clicked element is the figure's image or caption; a click on the
@@ -117,10 +188,13 @@ function numberFootnotes(panel) {
 }
 
 // Marks the table-of-contents entry of the last h2 or h3 that came wholly
-// into view, and lists only the h3 entries of the current chapter.
+// into view, and lists only the h3 entries of the current chapter. Once
+// scrolling stops the mark is settled by position instead (see
+// settleCurrentHeading), since the observers may miss a heading that a jump
+// passed over.
 function initHeadingsObserver() {
   const toc = document.querySelector('.toc');
-  let currentEntry = null;
+  const tracker = {toc, current: null, settledAt: null};
 
   if (toc !== null) {
     for (const entry of toc.querySelectorAll('h3, h4, h5')) {
@@ -130,22 +204,14 @@ function initHeadingsObserver() {
 
   const observer = new IntersectionObserver((reports) => {
     for (const report of reports) {
-      if (report.intersectionRatio <= 0.9 || toc === null) {
-        continue;
+      if (report.intersectionRatio > 0.9) {
+        markHeading(tracker, report.target);
       }
-      const entry = toc.querySelector(`[id="toc-${report.target.id}"]`);
-      if (entry === null || entry === currentEntry) {
-        continue;
-      }
-      if (currentEntry !== null) {
-        currentEntry.classList.remove('current-heading');
-      }
-      entry.classList.add('current-heading');
-      currentEntry = entry;
-      if (entry.tagName === 'H2') {
-        showSubheadings(toc, entry);
-      }
-      scrollIntoPanel(toc, entry);
+    }
+    // A report that arrives after scrolling stopped must not undo the
+    // settled mark.
+    if (tracker.settledAt === window.scrollY) {
+      settleCurrentHeading(tracker);
     }
   }, observerOptions);
 
@@ -155,6 +221,49 @@ function initHeadingsObserver() {
   for (const heading of document.querySelectorAll('.content h3')) {
     observer.observe(heading);
   }
+  window.addEventListener('scrollend', () => {
+    tracker.settledAt = window.scrollY;
+    settleCurrentHeading(tracker);
+  });
+}
+
+function markHeading(tracker, heading) {
+  const {toc} = tracker;
+  if (toc === null) {
+    return;
+  }
+  const entry = toc.querySelector(`[id="toc-${heading.id}"]`);
+  if (entry === null || entry === tracker.current) {
+    return;
+  }
+  if (tracker.current !== null) {
+    tracker.current.classList.remove('current-heading');
+  }
+  entry.classList.add('current-heading');
+  tracker.current = entry;
+  if (entry.tagName === 'H2') {
+    showSubheadings(toc, entry);
+  }
+  scrollIntoPanel(toc, entry);
+}
+
+// The current heading is the last one whose top has passed the upper tenth
+// of the window; above the first heading, the first.
+function settleCurrentHeading(tracker) {
+  const headings = [...document.querySelectorAll('.content h2[id], .content h3[id]')].filter(
+      (heading) => heading.getClientRects().length > 0);
+  if (headings.length === 0) {
+    return;
+  }
+  const line = window.innerHeight / 10 + 1;
+  let current = headings[0];
+  for (const heading of headings) {
+    if (heading.getBoundingClientRect().top > line) {
+      break;
+    }
+    current = heading;
+  }
+  markHeading(tracker, current);
 }
 
 // Hides every h3 entry, then shows those directly after the chapter's entry.
@@ -187,13 +296,16 @@ function goToHeading(anchor) {
     console.warn('could not find heading with anchor', anchor);
     return;
   }
-  heading.scrollIntoView({behavior: 'smooth'});
+  closeContents();
+  heading.scrollIntoView({behavior: smoothOrInstant()});
 }
 
-// A browser may refuse full screen (no user gesture, or not allowed in a
-// frame); the page then simply stays as it is.
+// Switches full screen on, or off when it is on. A browser may refuse full
+// screen (no user gesture, or not allowed in a frame); the page then simply
+// stays as it is.
 function setFullscreen() {
-  const request = document.documentElement.requestFullscreen();
+  const request = document.fullscreenElement ? document.exitFullscreen() :
+                                               document.documentElement.requestFullscreen();
   if (request !== undefined) {
     request.catch(() => {});
   }

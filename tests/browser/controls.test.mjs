@@ -47,7 +47,11 @@ describe('keys', () => {
     {name: 'n shows every note', keys: ['n'], expect: {notes: [true, true], notesButton: true}},
     {name: 'n twice hides them again', keys: ['n', 'n'], expect: {}},
     {name: 'f switches to full screen', keys: ['f'], expect: {fullscreen: true}},
-    {name: 'Ctrl+f still switches to full screen', keys: ['Control+f'], expect: {fullscreen: true}},
+    // Find, bold, new window...: the browser's, not the page's.
+    {name: 'Ctrl+f is left to the browser', keys: ['Control+f'], expect: {}},
+    {name: 'Ctrl+b is left to the browser', keys: ['Control+b'], expect: {}},
+    {name: 'Alt+n is left to the browser', keys: ['Alt+n'], expect: {}},
+    {name: 'Meta+b is left to the browser', keys: ['Meta+b'], expect: {}},
     {
       name: 'letters typed on the open board go into it',
       keys: ['b', 'b', 'n', 'f'],
@@ -74,6 +78,13 @@ describe('keys', () => {
       assert.deepEqual(actual, {...closed, ...expect});
     });
   }
+
+  test('f pressed again leaves full screen', async () => {
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement !== null);
+    await page.keyboard.press('f');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  });
 
   test('after Escape the keys work on the page again', async () => {
     for (const key of ['b', 'Escape']) {
@@ -106,9 +117,24 @@ describe('buttons', () => {
     assert.equal(border, 'rgb(16, 15, 15)');
   });
 
-  test('full-screen button fills the screen', async () => {
+  test('full-screen button fills the screen and, pressed again, gives it back', async () => {
     await page.click('#btnFullscreen');
     await page.waitForFunction(() => document.fullscreenElement === document.documentElement);
+    await page.click('#btnFullscreen');
+    await page.waitForFunction(() => document.fullscreenElement === null);
+  });
+
+  test('each button says what it does and its key', async () => {
+    const names = await page.$$eval(
+        '.button-holder button',
+        (buttons) => buttons.map((b) => [b.id, b.title, b.getAttribute('aria-label')]));
+    assert.deepEqual(names, [
+      ['btnContents', 'Contents', 'Contents'],
+      ['btnPrint', 'Print', 'Print'],
+      ['btnBoard', 'Board (b)', 'Board (b)'],
+      ['btnNotes', 'Speaker notes (n)', 'Speaker notes (n)'],
+      ['btnFullscreen', 'Full screen (f)', 'Full screen (f)'],
+    ]);
   });
 
   test('labels show only while the pointer is over their button', async () => {
@@ -152,10 +178,50 @@ describe('figures', () => {
         assert.deepEqual(await figureBox(), {enlarged: false, coversWindow: false});
       });
 
+  test('Escape shrinks an enlarged figure', async () => {
+    await page.locator('figure img').scrollIntoViewIfNeeded();
+    await page.click('figure img');
+    await page.keyboard.press('Escape');
+    assert.deepEqual(await figureBox(), {enlarged: false, coversWindow: false});
+  });
+
   test('a click on the caption works the same', async () => {
     await page.locator('figcaption').scrollIntoViewIfNeeded();
     await page.click('figcaption');
     assert.deepEqual(await figureBox(), {enlarged: true, coversWindow: true});
     assert.equal(await page.locator('figcaption').textContent(), 'A tide gauge');
+  });
+});
+
+describe('keyboard only', () => {
+  // Presses Tab until the focus lands on the element, as a reader would.
+  async function tabTo(selector) {
+    for (let presses = 0; presses < 40; presses++) {
+      await page.keyboard.press('Tab');
+      if (await page.evaluate((s) => document.activeElement.matches(s), selector)) {
+        return;
+      }
+    }
+    assert.fail(`Tab never reached ${selector}`);
+  }
+
+  test('Tab and Enter follow a table-of-contents entry', async () => {
+    await tabTo('#toc-reading-a-tide-table');
+    await page.keyboard.press('Enter');
+    await page.waitForFunction(
+        () => Math.abs(document.getElementById('reading-a-tide-table').getBoundingClientRect().top) <
+            2);
+  });
+
+  test('Tab and Enter follow a footnote reference to its note in the appendix', async () => {
+    await tabTo('.footnote-link');
+    const id = await page.evaluate(() => document.activeElement.dataset.id);
+    await page.keyboard.press('Enter');
+    await page.waitForFunction((id) => {
+      const note = document.activeElement;
+      const box = note.getBoundingClientRect();
+      return note.id === `footnote-${id}` && note.closest('#endnotes') !== null && box.top >= 0 &&
+          box.bottom <= innerHeight;
+    }, id);
   });
 });

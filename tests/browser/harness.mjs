@@ -55,10 +55,25 @@ function onlyPage(folder) {
   return join(folder, pages[0]);
 }
 
+// The bundled examples, as a new user meets them.
+export const examplesDir = join(dirname(fileURLToPath(import.meta.url)), '..', '..', 'examples');
+
+// Renders a Markdown file and returns the path of its page.
+export function renderFile(workspace, markdown, extraArgs = []) {
+  const out = mkdtempSync(join(workspace.root, 'render-'));
+  runQuirel(workspace, [...extraArgs, 'render', markdown, '-o', out], out);
+  return onlyPage(out);
+}
+
 // Renders fixtures/<name> and returns the path of its page.
 export function renderFixture(workspace, name, extraArgs = []) {
-  const out = mkdtempSync(join(workspace.root, 'render-'));
-  runQuirel(workspace, [...extraArgs, 'render', join(fixturesDir, name), '-o', out], out);
+  return renderFile(workspace, join(fixturesDir, name), extraArgs);
+}
+
+// Binds an index file into one page ("combined" mode); returns its path.
+export function bindCombined(workspace, index) {
+  const out = mkdtempSync(join(workspace.root, 'bind-'));
+  runQuirel(workspace, ['bind', '-m', 'combined', index], out);
   return onlyPage(out);
 }
 
@@ -69,8 +84,19 @@ export function bindFixture(workspace, folder, mode) {
   return onlyPage(out);
 }
 
-export async function launchBrowser(workspace) {
-  return chromium.launchPersistentContext(join(workspace.root, 'profile'), {
+// A phone: narrow window, touch, dense pixels, and a layout viewport that
+// follows the page's viewport declaration.
+export const phone = {
+  viewport: {width: 390, height: 844},
+  isMobile: true,
+  hasTouch: true,
+  deviceScaleFactor: 3,
+};
+
+// `options` are extra context options (a phone's, say); each context gets a
+// profile folder of its own.
+export async function launchBrowser(workspace, options = {}, profile = 'profile') {
+  return chromium.launchPersistentContext(join(workspace.root, profile), {
     executablePath: '/usr/bin/chromium',
     headless: true,
     args: [
@@ -83,6 +109,7 @@ export async function launchBrowser(workspace) {
       '--disable-sync',
     ],
     viewport: {width: 1400, height: 900},
+    ...options,
   });
 }
 
@@ -120,6 +147,14 @@ export async function openPage(context, pagePath, viewport = {
 export async function scrollToMiddle(page, selector) {
   await page.locator(selector).first().evaluate((element) => {
     element.scrollIntoView({block: 'center', behavior: 'instant'});
+  });
+}
+
+// Scrolls at once so that an element's top meets the window's top, as a
+// jump to it does.
+export async function scrollToTop(page, selector) {
+  await page.locator(selector).first().evaluate((element) => {
+    element.scrollIntoView({block: 'start', behavior: 'instant'});
   });
 }
 

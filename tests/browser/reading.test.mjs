@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import {beforeEach, describe, test} from 'node:test';
 
-import {openPage, scrollToMiddle, useArticlePage} from './harness.mjs';
+import {openPage, scrollToMiddle, scrollToTop, useArticlePage} from './harness.mjs';
 
 const session = useArticlePage();
 let page;
@@ -42,8 +42,19 @@ describe('table of contents', () => {
     assert.deepEqual(toc.shown, ['Field Notes on Tides', 'Moon and sun', 'Reading a tide table']);
   });
 
-  test('reaching a chapter marks it and lists its sections only', async () => {
+  // Once scrolling stops, the mark is on the last heading whose top has passed
+  // the upper tenth of the window, whatever the observers saw on the way.
+  test('after a jump the mark is on the heading at the top', async () => {
+    await page.keyboard.press('End');
+    await waitForCurrent('toc-corrections');
+    await page.keyboard.press('Home');
+    await waitForCurrent('toc-moon-and-sun');
     await scrollToMiddle(page, '#reading-a-tide-table');
+    await waitForCurrent('toc-neap-tides');
+  });
+
+  test('reaching a chapter marks it and lists its sections only', async () => {
+    await scrollToTop(page, '#reading-a-tide-table');
     await waitForCurrent('toc-reading-a-tide-table');
     assert.deepEqual(await tocState(), {
       shown: [
@@ -52,7 +63,7 @@ describe('table of contents', () => {
       current: ['toc-reading-a-tide-table'],
     });
 
-    await scrollToMiddle(page, '#moon-and-sun');
+    await scrollToTop(page, '#moon-and-sun');
     await waitForCurrent('toc-moon-and-sun');
     assert.deepEqual(await tocState(), {
       shown: [
@@ -63,9 +74,9 @@ describe('table of contents', () => {
   });
 
   test('reaching a section moves the mark and keeps the listed sections', async () => {
-    await scrollToMiddle(page, '#reading-a-tide-table');
+    await scrollToTop(page, '#reading-a-tide-table');
     await waitForCurrent('toc-reading-a-tide-table');
-    await scrollToMiddle(page, '#corrections');
+    await scrollToTop(page, '#corrections');
     await waitForCurrent('toc-corrections');
     const toc = await tocState();
     assert.deepEqual(toc.current, ['toc-corrections']);
@@ -76,7 +87,7 @@ describe('table of contents', () => {
   test('on a small window the chapter in view is marked too', async () => {
     const small = await openPage(context, articlePage, {width: 800, height: 900});
     try {
-      await scrollToMiddle(small.page, '#reading-a-tide-table');
+      await scrollToTop(small.page, '#reading-a-tide-table');
       await small.page.waitForFunction(
           () => document.querySelector('.toc .current-heading')?.id === 'toc-reading-a-tide-table',
           null, {timeout: 15_000});
@@ -87,9 +98,9 @@ describe('table of contents', () => {
   });
 
   test('h4 headings are neither listed nor tracked', async () => {
-    await scrollToMiddle(page, '#corrections');
+    await scrollToTop(page, '#corrections');
     await waitForCurrent('toc-corrections');
-    await scrollToMiddle(page, '#barometric-pressure');
+    await scrollToTop(page, '#barometric-pressure');
     // Give the observers a moment to report, then check nothing changed.
     await page.waitForTimeout(300);
     const toc = await tocState();
@@ -99,10 +110,10 @@ describe('table of contents', () => {
 
   test('a list taller than its panel scrolls to keep the current entry in view', async () => {
     const short = await openPage(context, articlePage, {width: 1400, height: 400});
-    await scrollToMiddle(short.page, '#reading-a-tide-table');
+    await scrollToTop(short.page, '#reading-a-tide-table');
     await short.page.waitForFunction(
         () => document.querySelector('.toc .current-heading')?.id === 'toc-reading-a-tide-table');
-    await scrollToMiddle(short.page, '#corrections');
+    await scrollToTop(short.page, '#corrections');
     await short.page.waitForFunction(
         () => document.querySelector('.toc .current-heading')?.id === 'toc-corrections');
     const view = await short.page.evaluate(() => {

@@ -117,6 +117,7 @@ TEST_F(Pages, DocumentSkeleton) {
   std::string page = collapse(*out);
   EXPECT_TRUE(
       page.starts_with("<!DOCTYPE html><html><head><meta charset=\"UTF-8\">"
+                       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<link rel=\"icon\" type=\"image/x-icon\" href=\"data:image/svg+xml,"))
       << page.substr(0, 300);
   auto has = [&](std::string_view part) { EXPECT_NE(page.find(part), std::string::npos) << part; };
@@ -127,9 +128,11 @@ TEST_F(Pages, DocumentSkeleton) {
       "<div class=\"footnotes\" id=\"footnotes\"></div>"
       "<div id=\"board-notes\" class=\"invisible\"><h2>Notes</h2></div></main>"
       "<div id=\"board\" class=\"invisible\"><textarea></textarea></div>"
-      "<footer><div class=\"button-holder\"><button id=\"btnPrint\" onclick=\"printDocument()\">");
-  for (auto button : {"btnBoard\" onclick=\"toggleBoard()", "btnNotes\" onclick=\"toggleNotes()",
-                      "btnFullscreen\" onclick=\"setFullscreen()"})
+      "<footer><div class=\"button-holder\"><button id=\"btnContents\" onclick=\"toggleContents()\"");
+  for (auto button : {"btnPrint\" onclick=\"printDocument()\" title=\"Print\" aria-label=\"Print\"",
+                      "btnBoard\" onclick=\"toggleBoard()\" title=\"Board (b)\"",
+                      "btnNotes\" onclick=\"toggleNotes()\" title=\"Speaker notes (n)\"",
+                      "btnFullscreen\" onclick=\"setFullscreen()\" title=\"Full screen (f)\""})
     has(button);
   has("</footer></body><script>");
   EXPECT_TRUE(page.ends_with("</script></html>")) << page.substr(page.size() - 100);
