@@ -44,21 +44,16 @@ Status writePage(const std::string& path, const std::string& page) {
 
 }  // namespace
 
-Status Bind(const std::string& indexPath, const std::string& mode) {
-  render::OutputFile output = render::MakeOutputFile(indexPath);
-  if (output.error) {
-    log::error("failed to make output directory", {{"err", *output.error}});
-    return std::unexpected(*output.error);
-  }
-
+Result<Collection> readCollection(const std::string& indexPath) {
   auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
 
   std::string body;
-  FrontMatter collection = markdown::readFrontMatter(*text, indexPath, body);
-  if (collection.CollectionTitle.empty()) {
+  Collection collection;
+  collection.frontMatter = markdown::readFrontMatter(*text, indexPath, body);
+  if (collection.frontMatter.CollectionTitle.empty()) {
     log::warn("no collection title specified!");
-    collection.CollectionTitle = "untitled collection";
+    collection.frontMatter.CollectionTitle = "untitled collection";
   }
 
   auto sections = extractDocumentSections(indexPath);
@@ -66,9 +61,55 @@ Status Bind(const std::string& indexPath, const std::string& mode) {
     log::error("failed to parse document sections", {{"err", sections.error()}});
     return std::unexpected(sections.error());
   }
+  collection.sections = std::move(*sections);
+  return collection;
+}
 
-  if (mode == "combined") return bindPrint(output.path, *sections, collection);
-  return bindWeb(output.path, *sections, collection);
+Status Bind(const std::string& indexPath, const std::string& mode) {
+  render::OutputFile output = render::MakeOutputFile(indexPath);
+  if (output.error) {
+    log::error("failed to make output directory", {{"err", *output.error}});
+    return std::unexpected(*output.error);
+  }
+  auto collection = readCollection(indexPath);
+  if (!collection) return std::unexpected(collection.error());
+
+  PageOutput files;
+  files.place = [](const std::string& input) -> Result<std::string> {
+    render::OutputFile made = render::MakeOutputFile(input);
+    if (made.error) {
+      log::error("failed to make output directory", {{"err", *made.error}});
+      return std::unexpected(*made.error);
+    }
+    return made.path;
+  };
+  files.emit = [](const std::string& path, std::string page) { return writePage(path, page); };
+  if (mode == "combined") return bindPrint(output.path, *collection, files);
+  return bindWeb(output.path, *collection, files);
+}
+
+Result<std::vector<boundPage>> bindPages(const std::string& indexPath, const Collection& collection,
+                                         const std::string& mode) {
+  std::vector<boundPage> pages;
+  PageOutput memory;
+  memory.place = [](const std::string& input) -> Result<std::string> {
+    return render::OutputPath(input);
+  };
+  memory.emit = [&pages](const std::string& path, std::string page) -> Status {
+    pages.push_back(boundPage{path, std::move(page)});
+    return {};
+  };
+  const std::string coverPath = render::OutputPath(indexPath);
+  Status bound = mode == "combined" ? bindPrint(coverPath, collection, memory)
+                                    : bindWeb(coverPath, collection, memory);
+  if (!bound) return std::unexpected(bound.error());
+  return pages;
+}
+
+Result<boundPage> bindSectionPage(const Collection& collection, const Section& section) {
+  auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0);
+  if (!page) return std::unexpected(page.error());
+  return boundPage{render::OutputPath(std::string(path::baseName(section.Path))), std::move(*page)};
 }
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {
@@ -108,22 +149,19 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
   return sections;
 }
 
-Status bindWeb(const std::string& outputPath, const std::vector<Section>& sections,
-               const FrontMatter& collection) {
+Status bindWeb(const std::string& outputPath, const Collection& bound, const PageOutput& output) {
+  const FrontMatter& collection = bound.frontMatter;
   std::vector<Section> written;
-  for (const Section& section : sections) {
-    render::OutputFile output = render::MakeOutputFile(std::string(path::baseName(section.Path)));
-    if (output.error) {
-      log::error("failed to make output directory", {{"err", *output.error}});
-      return std::unexpected(*output.error);
-    }
-    auto page = render::Render(section.Path, collection.CollectionTitle, 0);
+  for (const Section& section : bound.sections) {
+    auto placed = output.place(std::string(path::baseName(section.Path)));
+    if (!placed) return std::unexpected(placed.error());
+    auto page = bindSectionPage(bound, section);
     if (!page) {
-      log::error("failed to render", {{"err", page.error()}, {"dst", output.path}});
+      log::error("failed to render", {{"err", page.error()}, {"dst", *placed}});
       return std::unexpected(page.error());
     }
-    if (auto ok = writePage(output.path, *page); !ok) return ok;
-    written.push_back(Section{section.Name, std::string(path::baseName(output.path))});
+    if (auto ok = output.emit(*placed, std::move(page->text)); !ok) return ok;
+    written.push_back(Section{section.Name, std::string(path::baseName(*placed))});
   }
 
   FrontMatter cover = withCoverSections(collection, written);
@@ -134,11 +172,12 @@ Status bindWeb(const std::string& outputPath, const std::vector<Section>& sectio
   std::string coverBody = format::format(*fragment);
   auto document = page::renderDocument(page::pageContent{cover, std::move(coverBody), "", ""});
   if (!document) return std::unexpected(document.error());
-  return writePage(outputPath, format::format(*document));
+  return output.emit(outputPath, format::format(*document));
 }
 
-Status bindPrint(const std::string& outputPath, const std::vector<Section>& sections,
-                 const FrontMatter& collection) {
+Status bindPrint(const std::string& outputPath, const Collection& bound, const PageOutput& output) {
+  const FrontMatter& collection = bound.frontMatter;
+  const std::vector<Section>& sections = bound.sections;
   std::vector<std::string> paths;
   std::vector<Section> links;
   for (const Section& section : sections) {
@@ -185,7 +224,7 @@ Status bindPrint(const std::string& outputPath, const std::vector<Section>& sect
   auto document = page::renderDocument(
       page::pageContent{cover, std::move(formatted), std::move(toc), std::move(footnotes)});
   if (!document) return std::unexpected(document.error());
-  return writePage(outputPath, format::format(*document));
+  return output.emit(outputPath, format::format(*document));
 }
 
 }  // namespace quirel::binder

@@ -42,10 +42,14 @@ Status makeDirectories(const std::string& directory) {
 
 }  // namespace
 
-OutputFile MakeOutputFile(const std::string& input) {
+std::string OutputPath(const std::string& input) {
   std::string_view base = path::baseName(input);
   std::string_view stem = base.substr(0, base.find('.'));
-  std::string output = path::join(config.OutputDirectory, makeSlug(stem) + ".html");
+  return path::join(config.OutputDirectory, makeSlug(stem) + ".html");
+}
+
+OutputFile MakeOutputFile(const std::string& input) {
+  std::string output = OutputPath(input);
 
   if (Status made = makeDirectories(path::dirName(output)); !made) {
     log::error("failed to create output directory", {{"err", made.error()}});

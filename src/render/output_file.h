@@ -12,6 +12,10 @@ struct OutputFile {
   std::optional<Error> error;
 };
 
+// The page path of a Markdown file: the slug of its base name up to the
+// first ".", plus ".html", in the output directory. Touches nothing.
+std::string OutputPath(const std::string& input);
+
 // Derives the page path of a Markdown file (slug of its base name up to the
 // first ".", plus ".html", in the output directory) and creates it empty.
 // On failure the computed path comes back with the error.

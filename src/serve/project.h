@@ -1,0 +1,56 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "binder/binder.h"
+#include "common/error.h"
+
+// What a long-running command renders, built in memory, and which pages a
+// change of which file makes stale.
+namespace quirel::serve {
+
+enum class ProjectKind { Documents, Collection };
+
+struct Project {
+  ProjectKind kind = ProjectKind::Documents;
+  std::vector<std::string> documents;  // the Markdown files, or the index alone
+  std::string mode;                    // a collection's: "separated" or "combined"
+  std::string settingsFile;            // a change calls reloadSettings, then renders all
+  std::function<void()> reloadSettings;
+
+  // Known after a build.
+  std::optional<binder::Collection> collection;
+  std::map<std::string, std::vector<std::string>> images;  // document -> local image files
+  std::map<std::string, size_t> contents;                  // input -> hash of its bytes
+};
+
+// One page as render or bind would write it, or why it could not be made.
+struct builtPage {
+  std::string path;    // where it is written
+  std::string source;  // the Markdown file it comes from (the index for a cover)
+  std::string text;
+  std::optional<Error> error;
+  std::chrono::milliseconds took{0};
+};
+
+std::vector<builtPage> buildAll(Project& project);
+
+// The pages the changed files affect, rendered again; none when no file's
+// bytes differ from the last build's.
+std::vector<builtPage> rebuild(Project& project, const std::vector<std::string>& changed);
+
+struct watchList {
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+};
+
+// The documents, their local images, the settings file, and the override
+// templates and assets.
+watchList inputsOf(const Project& project);
+
+}  // namespace quirel::serve

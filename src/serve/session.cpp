@@ -1,0 +1,175 @@
+#include "serve/session.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/signalfd.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <thread>
+
+#include "common/file.h"
+#include "common/path.h"
+#include "log/log.h"
+#include "render/output_file.h"
+#include "serve/live_reload.h"
+#include "serve/watch.h"
+
+extern char** environ;
+
+namespace quirel::serve {
+
+namespace {
+
+// Long enough to take an editor's truncate-then-write as one save.
+constexpr std::chrono::milliseconds kQuiet{20};
+
+// Ctrl+C and termination arrive on a descriptor instead of interrupting: the
+// loops wait on it beside the file events and end cleanly. Blocked before any
+// thread starts, so that every thread inherits the mask.
+struct StopSignals {
+  sigset_t previous{};
+  int fd = -1;
+
+  StopSignals() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGINT);
+    sigaddset(&stop, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop, &previous);
+    fd = ::signalfd(-1, &stop, SFD_CLOEXEC);
+  }
+  ~StopSignals() {
+    if (fd >= 0) ::close(fd);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  }
+  StopSignals(const StopSignals&) = delete;
+  StopSignals& operator=(const StopSignals&) = delete;
+};
+
+std::string millis(std::chrono::milliseconds took) {
+  return std::to_string(took.count()) + " ms";
+}
+
+void logFailure(const builtPage& page) {
+  log::error("failed to render", {{"file", page.source}, {"err", *page.error}});
+}
+
+void writePages(const std::vector<builtPage>& pages, const PageWriter& write) {
+  for (const builtPage& page : pages) {
+    if (page.error) {
+      logFailure(page);
+    } else if (Status written = write(page.path, page.text); !written) {
+      log::error("failed to write file", {{"err", written.error()}});
+    } else {
+      log::info("rendered to " + page.path + " in " + millis(page.took));
+    }
+  }
+}
+
+// Waits for changes and hands each batch of rebuilt pages on, until stopped.
+Status followChanges(Project& project, int stopFd,
+                     const std::function<void(const std::vector<builtPage>&)>& handOn) {
+  auto watcher = openWatcher();
+  if (!watcher) {
+    log::error("cannot watch files", {{"err", watcher.error()}});
+    return std::unexpected(watcher.error());
+  }
+  for (;;) {
+    watchList inputs = inputsOf(project);
+    watchPaths(*watcher, inputs.files, inputs.folders);
+    Changes changes = waitForChanges(*watcher, stopFd, kQuiet);
+    if (changes.stop) return {};
+    std::vector<builtPage> pages = rebuild(project, changes.paths);
+    if (!pages.empty()) handOn(pages);
+  }
+}
+
+std::string urlPathOf(const Project& project, const builtPage& page, bool& primary) {
+  primary = page.path == render::OutputPath(project.documents.front()) ||
+            project.kind == ProjectKind::Documents;
+  return "/" + std::string(path::baseName(page.path));
+}
+
+void publishPages(Site& site, const Project& project, const std::vector<builtPage>& pages) {
+  std::vector<pageUpdate> updates;
+  for (const builtPage& page : pages) {
+    pageUpdate update;
+    if (page.error) {
+      logFailure(page);
+      update.page = errorPage(page.source, page.error->message);
+      update.status = 500;
+    } else {
+      log::info("rendered " + page.source + " in " + millis(page.took));
+      update.page = page.text;
+    }
+    bool primary = false;
+    update.urlPath = urlPathOf(project, page, primary);
+    updates.push_back(update);
+    if (primary) {
+      update.urlPath = "/";
+      updates.push_back(std::move(update));
+    }
+  }
+  publish(site, updates);
+}
+
+void openInBrowser(const std::string& url) {
+  pid_t child = 0;
+  const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  int failed =
+      ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ);
+  if (failed) {
+    log::warn("could not open a browser", {{"err", systemError("xdg-open", url, failed)}});
+    return;
+  }
+  // Reaped when it ends, so it leaves no zombie behind; it usually hands
+  // the address to the browser and exits at once.
+  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+}
+
+bool isLoopback(const std::string& host) {
+  return host == "127.0.0.1" || host == "localhost" || host == "::1" || host.starts_with("127.");
+}
+
+}  // namespace
+
+Status watchAndWrite(Project& project, const PageWriter& write) {
+  StopSignals signals;
+  writePages(buildAll(project), write);
+  log::info("watching for changes (Ctrl+C to stop)");
+  return followChanges(project, signals.fd,
+                       [&](const std::vector<builtPage>& pages) { writePages(pages, write); });
+}
+
+Status serveProject(Project& project, const ServeOptions& options) {
+  StopSignals signals;
+  ::signal(SIGPIPE, SIG_IGN);
+  Site site;
+  auto server = bindServer(site, options.server);
+  if (!server) {
+    log::error("cannot serve", {{"err", server.error()}});
+    return std::unexpected(server.error());
+  }
+  const std::string& host = options.server.host;
+  const std::string url = "http://" +
+                          (host.find(':') != std::string::npos ? "[" + host + "]" : host) + ":" +
+                          std::to_string(listeningPort(**server)) + "/";
+  log::info("serving " + url + " (Ctrl+C to stop)");
+  if (!isLoopback(host)) {
+    log::warn("the pages are reachable from the network, by anyone who can reach " + host);
+  }
+
+  publishPages(site, project, buildAll(project));
+  startServing(**server);
+  if (options.open) openInBrowser(url);
+
+  Status followed = followChanges(project, signals.fd, [&](const std::vector<builtPage>& pages) {
+    publishPages(site, project, pages);
+  });
+  stopServing(**server);
+  return followed;
+}
+
+}  // namespace quirel::serve
