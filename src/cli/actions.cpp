@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "binder/binder.h"
+#include "cli/live.h"
 #include "cli/settings_step.h"
 #include "common/file.h"
 #include "common/path.h"
@@ -20,6 +21,7 @@ Status renderAction(Command& command, const std::vector<std::string>& args, Io&)
     log::error("input file is not markdown");
     return fail("input file is not markdown: " + input);
   }
+  if (auto live = runLive(command, args, false)) return *live;
   render::OutputFile output = render::MakeOutputFile(input);
   if (output.error) {
     log::error("failed to make output directory", {{"err", *output.error}});
@@ -55,6 +57,7 @@ Status bindAction(Command& command, const std::vector<std::string>& args, Io&) {
   }
   Result<std::string> mode = command.getString("mode");
   if (!mode) return std::unexpected(mode.error());
+  if (auto live = runLive(command, {index}, true)) return *live;
   return binder::Bind(index, *mode);
 }
 

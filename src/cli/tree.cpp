@@ -2,6 +2,7 @@
 
 #include "cli/completion.h"
 #include "cli/help.h"
+#include "cli/live.h"
 #include "log/quote.h"
 
 namespace quirel::cli {
@@ -153,6 +154,7 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
                "output mode: separated (one file per section) (default) or combined (single file)",
                "separated", ValueHint::Words));
   mode.words = {"separated", "combined"};
+  addLiveFlags(*bind);
 
   auto render = makeCommand("render", "render", "Renders the markdown file");
   render->minArgs = 1;
@@ -164,6 +166,7 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
                          ValueHint::Directory);
   output.textTarget = &variables.outputDirectory;
   render->addFlag(std::move(output));
+  addLiveFlags(*render);
 
   root->add(std::move(bind));
   root->add(makeCompletionCommand());

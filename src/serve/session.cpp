@@ -1,8 +1,8 @@
 #include "serve/session.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/signalfd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,25 +25,40 @@ namespace {
 // Long enough to take an editor's truncate-then-write as one save.
 constexpr std::chrono::milliseconds kQuiet{20};
 
-// Ctrl+C and termination arrive on a descriptor instead of interrupting: the
-// loops wait on it beside the file events and end cleanly. Blocked before any
-// thread starts, so that every thread inherits the mask.
+int stopWrite = -1;
+
+void onStopSignal(int) {
+  const char byte = 1;
+  [[maybe_unused]] ssize_t ignored = ::write(stopWrite, &byte, 1);
+}
+
+// Ctrl+C and termination become a byte on a pipe that the loops wait on
+// beside the file events, so they end cleanly whichever thread the signal
+// lands on.
 struct StopSignals {
-  sigset_t previous{};
-  int fd = -1;
+  int pipe[2] = {-1, -1};
+  struct sigaction previousInt {
+  }, previousTerm{};
 
   StopSignals() {
-    sigset_t stop;
-    sigemptyset(&stop);
-    sigaddset(&stop, SIGINT);
-    sigaddset(&stop, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &stop, &previous);
-    fd = ::signalfd(-1, &stop, SFD_CLOEXEC);
+    if (::pipe2(pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    stopWrite = pipe[1];
+    struct sigaction action {};
+    action.sa_handler = onStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGINT, &action, &previousInt);
+    ::sigaction(SIGTERM, &action, &previousTerm);
   }
   ~StopSignals() {
-    if (fd >= 0) ::close(fd);
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    ::sigaction(SIGINT, &previousInt, nullptr);
+    ::sigaction(SIGTERM, &previousTerm, nullptr);
+    stopWrite = -1;
+    for (int fd : pipe) {
+      if (fd >= 0) ::close(fd);
+    }
   }
+  int fd() const { return pipe[0]; }
   StopSignals(const StopSignals&) = delete;
   StopSignals& operator=(const StopSignals&) = delete;
 };
@@ -139,7 +154,7 @@ Status watchAndWrite(Project& project, const PageWriter& write) {
   StopSignals signals;
   writePages(buildAll(project), write);
   log::info("watching for changes (Ctrl+C to stop)");
-  return followChanges(project, signals.fd,
+  return followChanges(project, signals.fd(),
                        [&](const std::vector<builtPage>& pages) { writePages(pages, write); });
 }
 
@@ -165,7 +180,7 @@ Status serveProject(Project& project, const ServeOptions& options) {
   startServing(**server);
   if (options.open) openInBrowser(url);
 
-  Status followed = followChanges(project, signals.fd, [&](const std::vector<builtPage>& pages) {
+  Status followed = followChanges(project, signals.fd(), [&](const std::vector<builtPage>& pages) {
     publishPages(site, project, pages);
   });
   stopServing(**server);

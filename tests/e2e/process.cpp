@@ -1,6 +1,8 @@
 #include "process.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +61,93 @@ Finished runProgram(const std::string& requested, const std::vector<std::string>
   ::unlink(outName);
   ::unlink(errName);
   return finished;
+}
+
+void startProgram(Running& running, const std::string& program,
+                  const std::vector<std::string>& args, const std::string& cwd,
+                  const std::map<std::string, std::string>& env) {
+  int errPipe[2];
+  if (::pipe2(errPipe, O_CLOEXEC) != 0) return;
+  std::vector<std::string> envStrings;
+  for (const auto& [key, value] : env) envStrings.push_back(key + "=" + value);
+  std::vector<char*> argv{const_cast<char*>(program.c_str())};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (std::string& e : envStrings) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    int devNull = ::open("/dev/null", O_RDWR);
+    ::dup2(devNull, STDIN_FILENO);
+    ::dup2(devNull, STDOUT_FILENO);
+    ::dup2(errPipe[1], STDERR_FILENO);
+    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
+    ::execve(program.c_str(), argv.data(), envp.data());
+    ::_exit(127);
+  }
+  ::close(errPipe[1]);
+  running.pid = pid;
+  running.errFd = errPipe[0];
+}
+
+Running::~Running() {
+  if (pid > 0) interrupt();
+  if (errFd >= 0) ::close(errFd);
+}
+
+std::optional<std::smatch> Running::waitForLine(const std::regex& pattern, size_t from,
+                                                std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  for (size_t next = from;;) {
+    for (; next < lines.size(); ++next) {
+      std::smatch match;
+      if (std::regex_search(lines[next], match, pattern)) return match;
+    }
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || errFd < 0) return std::nullopt;
+    pollfd p{errFd, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(left.count())) <= 0) return std::nullopt;
+    char buffer[4096];
+    ssize_t got = ::read(errFd, buffer, sizeof buffer);
+    if (got <= 0) {
+      ::close(errFd);
+      errFd = -1;
+      continue;
+    }
+    pending.append(buffer, static_cast<size_t>(got));
+    for (size_t eol; (eol = pending.find('\n')) != std::string::npos;) {
+      lines.push_back(pending.substr(0, eol));
+      pending.erase(0, eol + 1);
+    }
+  }
+}
+
+bool Running::waitForCount(const std::regex& pattern, size_t n, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (count(pattern) < n) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        end - std::chrono::steady_clock::now());
+    if (left.count() <= 0 || !waitForLine(pattern, lines.size(), left)) return false;
+  }
+  return true;
+}
+
+size_t Running::count(const std::regex& pattern) const {
+  size_t n = 0;
+  for (const std::string& line : lines) n += std::regex_search(line, pattern) ? 1 : 0;
+  return n;
+}
+
+int Running::interrupt() {
+  if (pid <= 0) return -1;
+  ::kill(pid, SIGINT);
+  int raw = 0;
+  ::waitpid(pid, &raw, 0);
+  pid = -1;
+  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 }
 
 }  // namespace quirel::e2e

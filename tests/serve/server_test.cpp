@@ -12,6 +12,8 @@
 namespace quirel::serve {
 namespace {
 
+using test_support::RawClient;
+
 const std::string kPage = "<!DOCTYPE html>\n<html><body><h1>Talk</h1></body></html>";
 
 class ServerTest : public ::testing::Test {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace quirel::serve {
+namespace quirel::test_support {
 
 // A plain TCP client to the loopback address, for requests that a full HTTP
 // client would not send (a foreign Host, a stream it never finishes reading).
@@ -64,4 +64,4 @@ struct RawClient {
   }
 };
 
-}  // namespace quirel::serve
+}  // namespace quirel::test_support

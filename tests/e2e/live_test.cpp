@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+
+#include "process.h"
+#include "raw_client.h"
+#include "scratch_dir.h"
+
+namespace quirel::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::RawClient;
+
+const std::regex kServing(R"(serving http://127\.0\.0\.1:(\d+)/ \(Ctrl\+C to stop\))");
+
+struct Reply {
+  std::string status;  // "200", "404", ...
+  std::string body;
+};
+
+// The commands run in a fresh folder that is also HOME, with a settings file
+// of its own so that nothing is said about a missing one.
+class Live : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = test_support::makeScratchDir("live");
+    write(".quirel/config.yaml", "log_level: info\n");
+    env = {{"HOME", dir.string()}, {"PATH", "/usr/bin:/bin"}};
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  void write(const std::string& name, const std::string& text) {
+    fs::path file = dir / name;
+    fs::create_directories(file.parent_path());
+    // A new file renamed into place, as most editors save: the reader never
+    // sees it half written.
+    fs::path temporary = file;
+    temporary += ".saving";
+    std::ofstream(temporary) << text;
+    fs::rename(temporary, file);
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(dir / name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // Starts the command and returns the port named on the first line.
+  int serve(const std::vector<std::string>& args) {
+    startProgram(program, QUIREL_BINARY, args, dir.string(), env);
+    auto first = program.waitForLine(std::regex("."));
+    EXPECT_TRUE(first) << "no output";
+    if (!first) return 0;
+    std::smatch match;
+    EXPECT_TRUE(std::regex_search(program.lines[0], match, kServing)) << program.lines[0];
+    return match.empty() ? 0 : std::stoi(match[1]);
+  }
+
+  Reply get(int port, const std::string& path, std::string host = "") {
+    if (host.empty()) host = "127.0.0.1:" + std::to_string(port);
+    RawClient client(port);
+    client.send("GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n");
+    client.readUntil("\x01 until closed");
+    const std::string& all = client.received;
+    size_t head = all.find("\r\n\r\n");
+    return {all.substr(9, 3), head == std::string::npos ? "" : all.substr(head + 4)};
+  }
+
+  // An event stream for the page, once its first version has arrived.
+  std::unique_ptr<RawClient> listen(int port, const std::string& page) {
+    auto client = std::make_unique<RawClient>(port);
+    client->get("/_quirel/events?path=" + page, "127.0.0.1:" + std::to_string(port));
+    EXPECT_TRUE(client->readUntil("data: ")) << client->received;
+    EXPECT_TRUE(client->readUntil("\n\n", client->received.find("data: ")));
+    return client;
+  }
+  // Waits for the next change event after what the stream has shown so far.
+  static bool nextEvent(RawClient& stream) {
+    const size_t seen = stream.received.size();
+    return stream.readUntil("data: ", seen, std::chrono::seconds(30)) &&
+           stream.readUntil("\n\n", seen, std::chrono::seconds(30));
+  }
+
+  fs::path dir;
+  std::map<std::string, std::string> env;
+  Running program;
+};
+
+TEST_F(Live, RenderServeFollowsEveryChange) {
+  write("talk.md", "# Talk\n\nThe first draft.\n");
+  int port = serve({"render", "--serve", "--port", "0", "talk.md"});
+  ASSERT_NE(port, 0);
+
+  Reply page = get(port, "/");
+  EXPECT_EQ(page.status, "200");
+  EXPECT_NE(page.body.find("The first draft."), std::string::npos);
+  EXPECT_NE(page.body.find("EventSource"), std::string::npos);
+  EXPECT_EQ(get(port, "/talk.md").status, "404");
+  EXPECT_EQ(get(port, "/etc/passwd").status, "404");
+  EXPECT_EQ(get(port, "/", "rebound.example:" + std::to_string(port)).status, "403");
+
+  auto stream = listen(port, "/");
+  write("talk.md", "# Talk\n\nThe second draft.\n");
+  ASSERT_TRUE(nextEvent(*stream)) << stream->received;
+  EXPECT_NE(get(port, "/").body.find("The second draft."), std::string::npos);
+
+  // A broken document shows its error in the browser; the next save mends it.
+  fs::remove(dir / "talk.md");
+  ASSERT_TRUE(nextEvent(*stream));
+  Reply broken = get(port, "/");
+  EXPECT_EQ(broken.status, "500");
+  EXPECT_NE(broken.body.find("Could not render"), std::string::npos);
+  EXPECT_NE(broken.body.find("talk.md"), std::string::npos);
+  EXPECT_TRUE(program.waitForLine(std::regex("failed to render.*talk\\.md")));
+
+  write("talk.md", "# Talk\n\nThe third draft.\n");
+  ASSERT_TRUE(nextEvent(*stream));
+  Reply mended = get(port, "/");
+  EXPECT_EQ(mended.status, "200");
+  EXPECT_NE(mended.body.find("The third draft."), std::string::npos);
+
+  EXPECT_EQ(program.interrupt(), 0);
+  EXPECT_FALSE(fs::exists(dir / "talk.html")) << "serving writes no file";
+}
+
+TEST_F(Live, BindServeInBothModes) {
+  write("one.md", "# One\n\nFirst chapter.\n");
+  write("two.md", "# Two\n\nSecond chapter.\n");
+  write("_index.md",
+        "---\ntitle: Book\ncollection_title: Book\n---\n- [One](one.md)\n- [Two](two.md)\n");
+  struct Case {
+    std::string mode;
+    std::string sectionPage;  // where "two.md" is shown
+    std::string missing;      // a page this mode does not have
+  } cases[] = {{"separated", "/two.html", "/nope.html"}, {"combined", "/", "/two.html"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    write("two.md", "# Two\n\nSecond chapter.\n");
+    Running running;
+    startProgram(running, QUIREL_BINARY,
+                 {"bind", "--serve", "--port", "0", "-m", c.mode, "_index.md"}, dir.string(), env);
+    auto first = running.waitForLine(kServing);
+    ASSERT_TRUE(first);
+    const int port = std::stoi((*first)[1]);
+
+    Reply cover = get(port, "/");
+    EXPECT_EQ(cover.status, "200");
+    EXPECT_NE(cover.body.find("Book"), std::string::npos);
+    EXPECT_NE(get(port, c.sectionPage).body.find("Second chapter."), std::string::npos);
+    EXPECT_EQ(get(port, c.missing).status, "404");
+
+    auto stream = listen(port, c.sectionPage);
+    write("two.md", "# Two\n\nSecond chapter, revised.\n");
+    ASSERT_TRUE(nextEvent(*stream)) << stream->received;
+    EXPECT_NE(get(port, c.sectionPage).body.find("Second chapter, revised."), std::string::npos);
+    EXPECT_EQ(running.interrupt(), 0);
+  }
+}
+
+TEST_F(Live, WatchRewritesThePageOnceForADoubleSave) {
+  write("talk.md", "# Talk\n\nFirst.\n");
+  const std::regex rendered("rendered to (\\./)?talk\\.html in \\d+ ms");
+  startProgram(program, QUIREL_BINARY, {"render", "--watch", "talk.md"}, dir.string(), env);
+  ASSERT_TRUE(program.waitForLine(std::regex("watching for changes")));
+  EXPECT_EQ(program.count(rendered), 1u);
+  EXPECT_NE(read("talk.html").find("First."), std::string::npos);
+
+  // Editors often write the same text twice in a row.
+  write("talk.md", "# Talk\n\nSecond.\n");
+  write("talk.md", "# Talk\n\nSecond.\n");
+  ASSERT_TRUE(program.waitForCount(rendered, 2));
+  EXPECT_NE(read("talk.html").find("Second."), std::string::npos);
+
+  // Had the double save rendered twice, the third render line would come
+  // before the third text is on disk.
+  write("talk.md", "# Talk\n\nThird.\n");
+  ASSERT_TRUE(program.waitForCount(rendered, 3));
+  if (read("talk.html").find("Third.") == std::string::npos) program.waitForCount(rendered, 4);
+  EXPECT_NE(read("talk.html").find("Third."), std::string::npos);
+  EXPECT_EQ(program.count(rendered), 3u) << "the first render, the double save, the third text";
+  EXPECT_EQ(program.interrupt(), 0);
+}
+
+}  // namespace
+}  // namespace quirel::e2e
