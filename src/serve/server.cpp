@@ -82,6 +82,11 @@ httplib::Server::HandlerResponse screen(const PreviewServer& server, const httpl
     res.set_content("forbidden host\n", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   }
+  // The library would compress pages for clients that accept it; on the
+  // loopback that only costs time (a page with embedded fonts takes seconds
+  // at the strongest setting). The request object is the library's own
+  // mutable one, handed to this hook as const.
+  const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
   return httplib::Server::HandlerResponse::Unhandled;
 }
 

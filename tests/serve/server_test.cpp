@@ -83,6 +83,15 @@ TEST_F(ServerTest, OversizedRequestIsRefusedAndTheServerCarriesOn) {
   EXPECT_EQ(request("GET", "/", host()).first, "HTTP/1.1 200 OK");
 }
 
+TEST_F(ServerTest, PagesGoOutUncompressedWhateverTheBrowserAccepts) {
+  RawClient client(port);
+  client.send("GET / HTTP/1.1\r\nHost: " + host() +
+              "\r\nAccept-Encoding: gzip, deflate, br\r\nConnection: close\r\n\r\n");
+  client.readUntil("\x01 until closed");
+  EXPECT_EQ(client.received.find("Content-Encoding"), std::string::npos) << client.received;
+  EXPECT_NE(client.received.find("<h1>Talk</h1>"), std::string::npos);
+}
+
 // Opens an event stream for the page and waits for the version it starts with.
 std::unique_ptr<RawClient> openStream(int port, const std::string& page) {
   auto client = std::make_unique<RawClient>(port);
