@@ -51,20 +51,17 @@ Status writePage(const std::string& path, const std::string& page) {
 }  // namespace
 
 void addLiveFlags(Command& command) {
-  command.addFlag(liveFlag("watch",
-                           "keep running and render again whenever the document, an image it "
-                           "embeds, the settings or an override changes",
-                           true, "false"));
-  command.addFlag(liveFlag("serve",
-                           "serve the pages from memory at http://127.0.0.1:PORT/ and reload "
-                           "open tabs on every change, instead of writing files",
-                           true, "false"));
-  command.addFlag(liveFlag("port", "port for --serve (0: any free port)", false, "8080"));
-  command.addFlag(liveFlag("host",
-                           "address for --serve; any other than 127.0.0.1 makes the pages "
-                           "reachable from the network",
-                           false, "127.0.0.1"));
-  command.addFlag(liveFlag("open", "with --serve, open the address in the browser", true, "false"));
+  command.addFlag(liveFlag(
+      "watch", "render again whenever the document, its images, the settings or an override change",
+      true, "false"));
+  command.addFlag(liveFlag(
+      "serve", "serve the pages at http://127.0.0.1:PORT/ and reload open tabs on every change",
+      true, "false"));
+  command.addFlag(liveFlag("port", "port for --serve; 0 takes any free port", false, "8080"));
+  command.addFlag(liveFlag(
+      "host", "address for --serve; any but 127.0.0.1 makes the pages reachable from the network",
+      false, "127.0.0.1"));
+  command.addFlag(liveFlag("open", "open the --serve address in the browser", true, "false"));
 }
 
 std::optional<Status> runLive(Command& command, const std::vector<std::string>& documents,

@@ -232,7 +232,16 @@ TEST(Help, Texts) {
       "Flags:\n"
       "      --ast                       show the abstract syntax tree on parsing\n"
       "  -h, --help                      help for render\n"
+      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "reachable from the network (default \"127.0.0.1\")\n"
+      "      --open                      open the --serve address in the browser\n"
       "  -o, --output directory string   output the html files to this directory (default \".\")\n"
+      "      --port string               port for --serve; 0 takes any free port (default "
+      "\"8080\")\n"
+      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "tabs on every change\n"
+      "      --watch                     render again whenever the document, its images, the "
+      "settings or an override change\n"
       "\n"
       "Global Flags:\n"
       "  -c, --config string   Location of configuration file to use\n"
@@ -249,8 +258,16 @@ TEST(Help, Texts) {
   EXPECT_NE(
       bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags]\n\nFlags:\n"
                 "  -h, --help          help for bind\n"
+                "      --host string   address for --serve; any but 127.0.0.1 makes the pages "
+                "reachable from the network (default \"127.0.0.1\")\n"
                 "  -m, --mode string   output mode: separated (one file per section) (default) "
-                "or combined (single file) (default \"separated\")\n\nGlobal Flags:\n"),
+                "or combined (single file) (default \"separated\")\n"
+                "      --open          open the --serve address in the browser\n"
+                "      --port string   port for --serve; 0 takes any free port (default \"8080\")\n"
+                "      --serve         serve the pages at http://127.0.0.1:PORT/ and reload open "
+                "tabs on every change\n"
+                "      --watch         render again whenever the document, its images, the "
+                "settings or an override change\n\nGlobal Flags:\n"),
       std::string::npos);
 }
 

@@ -310,7 +310,10 @@ TEST_F(Cli, CompletionScriptsAreValidShell) {
             "COMP_WORDS=(quirel bind -m c); COMP_CWORD=3; _quirel; echo \"${COMPREPLY[*]}\"\n");
   Finished run = runProgram("/bin/bash", {"completion.bash"}, dir.string(), env);
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out, "render\n-h --help -m --mode -c --config --online-fonts\ncombined\n");
+  EXPECT_EQ(run.out,
+            "render\n-h --help --host -m --mode --open --port --serve --watch -c --config "
+            "--online-fonts\n"
+            "combined\n");
 }
 
 }  // namespace
