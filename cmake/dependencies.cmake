@@ -16,7 +16,8 @@ find_package(nlohmann_json REQUIRED)
 find_package(CURL REQUIRED)
 find_package(Threads REQUIRED)
 pkg_check_modules(TOMLPP REQUIRED IMPORTED_TARGET tomlplusplus)
-# The preview server's HTTP library; Debian ships it as a shared library only.
+# The HTTP library of the preview server module; Debian ships it as a shared
+# library only.
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
 
 # The static archive of each name, found or the configuration stops.

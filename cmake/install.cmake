@@ -29,6 +29,7 @@ install(TARGETS quirel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET quirel-highlight)
   install(TARGETS quirel-highlight LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quirel)
 endif()
+install(TARGETS quirel-serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quirel)
 install(FILES ${QUIREL_GENERATED}/quirel.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quirel)
 install(FILES ${QUIREL_GENERATED}/_quirel

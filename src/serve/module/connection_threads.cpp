@@ -1,4 +1,4 @@
-#include "serve/connection_threads.h"
+#include "connection_threads.h"
 
 #include <vector>
 
