@@ -101,5 +101,20 @@ for (const sheet of printed) {
   await page.close();
 }
 
+// The presenter view beside the audience's window, on the talk's second
+// section.
+{
+  const page = await open(desktop, 'talk.html', {width: 1280, height: 800});
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowRight');
+  const [view] = await Promise.all([desktop.waitForEvent('page'), page.keyboard.press('p')]);
+  await view.setViewportSize({width: 960, height: 600});
+  await page.waitForTimeout(1500);
+  await view.waitForTimeout(3000);
+  await shoot(view, 'presenter-view.png');
+  await shoot(page, 'presenter-audience.png');
+  await page.close();
+}
+
 await browser.close();
 rmSync(work, {recursive: true, force: true});

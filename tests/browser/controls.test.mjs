@@ -134,6 +134,7 @@ describe('buttons', () => {
       ['btnBoard', 'Board (b)', 'Board (b)'],
       ['btnNotes', 'Speaker notes (n)', 'Speaker notes (n)'],
       ['btnFullscreen', 'Full screen (f)', 'Full screen (f)'],
+      ['btnPresenter', 'Presenter view (p)', 'Presenter view (p)'],
     ]);
   });
 

@@ -46,7 +46,7 @@ describe('table of contents', () => {
   // the upper tenth of the window, whatever the observers saw on the way.
   test('after a jump the mark is on the heading at the top', async () => {
     await page.keyboard.press('End');
-    await waitForCurrent('toc-corrections');
+    await waitForCurrent('toc-reading-a-tide-table');
     await page.keyboard.press('Home');
     await waitForCurrent('toc-moon-and-sun');
     await scrollToMiddle(page, '#reading-a-tide-table');

@@ -132,7 +132,8 @@ TEST_F(Pages, DocumentSkeleton) {
   for (auto button : {"btnPrint\" onclick=\"printDocument()\" title=\"Print\" aria-label=\"Print\"",
                       "btnBoard\" onclick=\"toggleBoard()\" title=\"Board (b)\"",
                       "btnNotes\" onclick=\"toggleNotes()\" title=\"Speaker notes (n)\"",
-                      "btnFullscreen\" onclick=\"setFullscreen()\" title=\"Full screen (f)\""})
+                      "btnFullscreen\" onclick=\"setFullscreen()\" title=\"Full screen (f)\"",
+                      "btnPresenter\" onclick=\"togglePresenter()\" title=\"Presenter view (p)\""})
     has(button);
   has("</footer></body><script>");
   EXPECT_TRUE(page.ends_with("</script></html>")) << page.substr(page.size() - 100);
