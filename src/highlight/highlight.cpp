@@ -24,6 +24,10 @@ std::string_view compacted(const std::string& style) {
 }  // namespace
 
 Result<std::string> highlightCode(std::string_view code, std::string_view language) {
+  return highlightWithModule(code, language);
+}
+
+Result<std::string> highlightWithModule(std::string_view code, std::string_view language) {
   const Result<HighlighterModule>& module = sharedModule();
   if (!module) {
     // Without the module the block keeps its line structure, unstyled; why

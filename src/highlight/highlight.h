@@ -13,6 +13,10 @@ namespace quirel::highlight {
 // same markup, unstyled, and highlighterStatus() tells why.
 Result<std::string> highlightCode(std::string_view code, std::string_view language);
 
+// The same markup made by the library-based module; the reference the
+// built-in engine is tested against.
+Result<std::string> highlightWithModule(std::string_view code, std::string_view language);
+
 // Starts opening the highlighter module on a helper thread, so that mapping
 // its libraries overlaps with parsing; the first highlightCode() call waits
 // for it. Only the module is opened there: the highlighter itself is still
