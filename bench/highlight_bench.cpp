@@ -46,10 +46,6 @@ const std::array<std::pair<const char*, const char*>, 5> samples = {{
 }};
 
 void BM_HighlightTwentyBlocks(benchmark::State& state) {
-  if (!quirel::highlight::highlighterStatus()) {
-    state.SkipWithError("highlighter module unavailable");
-    return;
-  }
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (int block = 0; block < 20; ++block) {

@@ -4,6 +4,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <unordered_map>
 
 #include "code_sources.h"
 #include "highlight/definition_lookup.h"
@@ -32,38 +33,72 @@ const char* const codeFolders[] = {QUIREL_SOURCE_DIR "/src",
                                    "/usr/lib/x86_64-linux-gnu/perl-base",
                                    "/usr/local"};
 
-std::vector<fs::path> indexFiles() {
-  std::vector<fs::path> files;
+// The files found, in path order, and the positions of those whose names
+// end in each extension (".py", ".tar.gz") or are each whole name.
+struct FileIndex {
+  std::vector<fs::path> paths;
+  std::vector<std::u16string> names;
+  std::unordered_map<std::u16string, std::vector<std::size_t>> byEnding;
+};
+
+FileIndex indexFiles() {
+  FileIndex index;
   for (const char* folder : codeFolders) {
     std::error_code error;
     for (fs::recursive_directory_iterator
              it(folder, fs::directory_options::skip_permission_denied, error),
          end;
-         it != end && files.size() < filesIndexed; it.increment(error)) {
+         it != end && index.paths.size() < filesIndexed; it.increment(error)) {
       if (error) break;
-      if (it->is_symlink(error)) continue;
-      if (!it->is_regular_file(error)) continue;
+      if (it->is_symlink(error) || !it->is_regular_file(error)) continue;
       const auto size = it->file_size(error);
-      if (!error && size >= 64 && size <= 256 * 1024) files.push_back(it->path());
+      if (!error && size >= 64 && size <= 256 * 1024) index.paths.push_back(it->path());
     }
   }
-  std::sort(files.begin(), files.end());
-  return files;
+  std::sort(index.paths.begin(), index.paths.end());
+  for (std::size_t i = 0; i < index.paths.size(); ++i) {
+    std::u16string name = decodeUtf8(index.paths[i].filename().string()).units;
+    index.byEnding[name].push_back(i);
+    for (std::size_t dot = name.find(u'.'); dot != std::u16string::npos;
+         dot = name.find(u'.', dot + 1)) {
+      index.byEnding[name.substr(dot)].push_back(i);
+    }
+    index.names.push_back(std::move(name));
+  }
+  return index;
+}
+
+// The positions of the files whose names match the pattern, in path order.
+std::vector<std::size_t> filesMatching(const FileIndex& index, const std::u16string& pattern) {
+  const bool simpleEnding =
+      pattern.starts_with(u"*.") && pattern.find_first_of(u"*?", 1) == std::u16string::npos;
+  const bool wholeName = pattern.find_first_of(u"*?") == std::u16string::npos;
+  if (simpleEnding || wholeName) {
+    auto found = index.byEnding.find(simpleEnding ? pattern.substr(1) : pattern);
+    return found == index.byEnding.end() ? std::vector<std::size_t>() : found->second;
+  }
+  std::vector<std::size_t> matching;
+  for (std::size_t i = 0; i < index.names.size(); ++i) {
+    if (matchesFilePattern(index.names[i], pattern)) matching.push_back(i);
+  }
+  return matching;
 }
 
 // Up to `limit` lines of text files whose names match one of the patterns.
-std::string realCode(const std::vector<fs::path>& files, const DefinitionEntry& entry,
-                     std::size_t limit) {
+std::string realCode(const FileIndex& index, const DefinitionEntry& entry, std::size_t limit) {
+  std::vector<std::size_t> candidates;
+  for (const std::u16string& pattern : entry.patterns) {
+    const std::vector<std::size_t> matching = filesMatching(index, pattern);
+    candidates.insert(candidates.end(), matching.begin(), matching.end());
+  }
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
   std::string code;
   std::size_t lines = 0;
   int filesTaken = 0;
-  for (const fs::path& file : files) {
+  for (std::size_t candidate : candidates) {
     if (lines >= limit || filesTaken >= 3) break;
-    const std::u16string name = decodeUtf8(file.filename().string()).units;
-    const bool matches = std::any_of(entry.patterns.begin(), entry.patterns.end(),
-                                     [&](const auto& p) { return matchesFilePattern(name, p); });
-    if (!matches) continue;
-    std::ifstream in(file, std::ios::binary);
+    std::ifstream in(index.paths[candidate], std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     const std::string content = text.str();
@@ -167,7 +202,7 @@ std::string madeCode(const Definition& definition, std::size_t lines, unsigned s
 }  // namespace
 
 std::vector<CodeSample> definitionSamples() {
-  const std::vector<fs::path> files = indexFiles();
+  const FileIndex files = indexFiles();
   const SyntaxData& data = syntaxData();
   std::vector<CodeSample> samples;
   for (std::size_t i = 0; i < data.definitions.size(); ++i) {

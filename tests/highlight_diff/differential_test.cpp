@@ -6,7 +6,7 @@
 
 #include "code_sources.h"
 #include "highlight/engine.h"
-#include "highlight/highlight.h"
+#include "highlight/module_reference.h"
 
 namespace quirel::highlight {
 namespace {
@@ -32,7 +32,7 @@ std::string shortened(std::string_view text) {
 // Every sample whose markup differs is a failure naming the language and the
 // first line that differs; a summary counts them by language.
 void expectSameMarkup(const std::vector<CodeSample>& samples) {
-  ASSERT_TRUE(highlighterStatus()) << highlighterStatus().error().message;
+  ASSERT_TRUE(moduleStatus()) << moduleStatus().error().message;
   std::map<std::string, int> differing;
   for (const CodeSample& sample : samples) {
     const Result<std::string> expected = highlightWithModule(sample.code, sample.language);
