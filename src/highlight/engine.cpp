@@ -37,7 +37,7 @@ void addLineRuns(std::vector<StyledText>& runs, std::string_view code, std::size
 
 const std::string& preStyle() {
   static const std::string style =
-      compactStyle(std::string(syntaxData().blockStyle) + ";" + " -webkit-text-size-adjust: none;");
+      compactStyle(std::string(syntaxBlockStyle()) + ";" + " -webkit-text-size-adjust: none;");
   return style;
 }
 

@@ -8,6 +8,8 @@ namespace quirel::highlight {
 struct Regex::Compiled {
   pcre2_code* code = nullptr;
   pcre2_match_data* match = nullptr;
+  int searches = 0;
+  bool jit = false;
   ~Compiled() {
     pcre2_match_data_free(match);
     pcre2_code_free(code);
@@ -15,6 +17,11 @@ struct Regex::Compiled {
 };
 
 namespace {
+
+// Compiling a pattern to machine code costs more than a few hundred
+// interpreted searches on short lines save; a pattern searched this often
+// is on a long line or in a long block, where it pays.
+constexpr int searchesBeforeJit = 256;
 
 pcre2_code* compile(std::u16string_view pattern, std::uint32_t options) {
   int error = 0;
@@ -43,9 +50,19 @@ Regex::~Regex() = default;
 RegexMatch Regex::search(std::u16string_view line, int offset) const {
   RegexMatch result;
   if (compiled_->code == nullptr || compiled_->match == nullptr) return result;
-  const int found =
-      pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(line.data()), line.size(),
-                  static_cast<PCRE2_SIZE>(offset), PCRE2_NO_UTF_CHECK, compiled_->match, nullptr);
+  if (++compiled_->searches == searchesBeforeJit) {
+    compiled_->jit = pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE) == 0;
+  }
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
+  const auto start = static_cast<PCRE2_SIZE>(offset);
+  int found = pcre2_match(compiled_->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
+                          compiled_->match, nullptr);
+  // Machine code has limits of its own (its stack); where it gives up, the
+  // interpreter decides, as it does for every pattern before.
+  if (found < 0 && found != PCRE2_ERROR_NOMATCH && compiled_->jit) {
+    found = pcre2_match(compiled_->code, subject, line.size(), start,
+                        PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, compiled_->match, nullptr);
+  }
   if (found <= 0) return result;
   const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(compiled_->match);
   result.start = static_cast<int>(vector[0]);

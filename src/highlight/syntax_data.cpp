@@ -36,13 +36,20 @@ void readFolding(SyntaxReader& reader, CharTables& chars) {
   }
 }
 
+// A reader just past the header, or a broken one when the data is not of
+// this version.
+SyntaxReader readerAfterMagic() {
+  const std::string_view all(quirel_syntax_data,
+                             static_cast<std::size_t>(quirel_syntax_data_end - quirel_syntax_data));
+  SyntaxReader reader(all.substr(all.starts_with("QSYN") ? 4 : all.size()));
+  if (reader.number() != syntax::syntaxDataVersion) reader.broken = true;
+  return reader;
+}
+
 SyntaxData readSyntaxData() {
   SyntaxData data;
-  SyntaxReader reader(std::string_view(
-      quirel_syntax_data, static_cast<std::size_t>(quirel_syntax_data_end - quirel_syntax_data)));
-  if (reader.rest().substr(0, 4) != "QSYN") return data;
-  reader = SyntaxReader(reader.rest().substr(4));
-  if (reader.number() != syntax::syntaxDataVersion) return data;
+  SyntaxReader reader = readerAfterMagic();
+  if (reader.broken) return data;
   data.blockStyle = reader.text();
   readProperty(reader, data.chars.space);
   readProperty(reader, data.chars.letter);
@@ -81,6 +88,11 @@ char32_t CharTables::fold(char32_t point) const {
       std::lower_bound(folding.begin(), folding.end(), point,
                        [](const auto& pair, char32_t key) { return pair.first < key; });
   return found != folding.end() && found->first == point ? found->second : point;
+}
+
+std::string_view syntaxBlockStyle() {
+  SyntaxReader reader = readerAfterMagic();
+  return reader.broken ? std::string_view() : reader.text();
 }
 
 const SyntaxData& syntaxData() {

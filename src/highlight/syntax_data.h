@@ -37,6 +37,10 @@ struct SyntaxData {
 
 const SyntaxData& syntaxData();
 
+// The normal text's declarations alone, without reading anything else: all a
+// block of plain text needs.
+std::string_view syntaxBlockStyle();
+
 // Case folding of UTF-16 text, unit by unit, a low surrogate folded together
 // with the high one before it.
 std::u16string foldCase(std::u16string_view text, const CharTables& chars);

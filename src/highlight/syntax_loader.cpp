@@ -2,6 +2,7 @@
 // definitions' own library does: keyword lists with their includes, contexts
 // with their switches, rules, and the rules that IncludeRules copies in.
 #include <memory>
+#include <unordered_map>
 
 #include "highlight/compact_style.h"
 #include "highlight/regex.h"
@@ -59,11 +60,17 @@ Definition* definitionAt(std::size_t index) {
 }
 
 Definition* definitionNamed(std::u16string_view name) {
-  const SyntaxData& data = syntaxData();
-  for (std::size_t i = 0; i < data.definitions.size(); ++i) {
-    if (toUtf16(data.definitions[i].name) == name) return definitionAt(i);
-  }
-  return nullptr;
+  static const std::unordered_map<std::u16string, std::size_t> indexByName = [] {
+    std::unordered_map<std::u16string, std::size_t> map;
+    const SyntaxData& data = syntaxData();
+    // The first of two definitions with one name wins, as in a lookup by name.
+    for (std::size_t i = 0; i < data.definitions.size(); ++i) {
+      map.emplace(toUtf16(data.definitions[i].name), i);
+    }
+    return map;
+  }();
+  auto found = indexByName.find(std::u16string(name));
+  return found == indexByName.end() ? nullptr : definitionAt(found->second);
 }
 
 void readDelimiters(SyntaxReader& reader, WordDelimiters& delimiters) {
