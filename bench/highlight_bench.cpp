@@ -1,6 +1,8 @@
-// Code highlighting: 20 blocks in five languages within one process, and the
+// Code highlighting: 20 blocks in five languages within one process, by the
+// built-in engine and by the library-based module it replaced; one long line
+// of minified code, which must take time in proportion to its length; and the
 // wall time of `quirel render` for a 20 KB document without code against one
-// with those 20 blocks, which is where loading the highlighter shows.
+// with those 20 blocks, which is where starting the highlighter shows.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "highlight/highlight.h"
+#include "highlight/module_reference.h"
 #include "process.h"
 
 namespace {
@@ -46,10 +49,6 @@ const std::array<std::pair<const char*, const char*>, 5> samples = {{
 }};
 
 void BM_HighlightTwentyBlocks(benchmark::State& state) {
-  if (!quirel::highlight::highlighterStatus()) {
-    state.SkipWithError("highlighter module unavailable");
-    return;
-  }
   std::size_t bytes = 0;
   for (auto _ : state) {
     for (int block = 0; block < 20; ++block) {
@@ -62,6 +61,44 @@ void BM_HighlightTwentyBlocks(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(bytes));
 }
 BENCHMARK(BM_HighlightTwentyBlocks)->Unit(benchmark::kMillisecond);
+
+// The same blocks through the library-based module the engine replaced,
+// once it is loaded.
+void BM_ModuleTwentyBlocks(benchmark::State& state) {
+  if (!quirel::highlight::moduleStatus()) {
+    state.SkipWithError("highlighter module unavailable");
+    return;
+  }
+  for (auto _ : state) {
+    for (int block = 0; block < 20; ++block) {
+      const auto& [language, code] = samples[block % samples.size()];
+      auto html = quirel::highlight::highlightWithModule(code, language);
+      benchmark::DoNotOptimize(html);
+    }
+  }
+}
+BENCHMARK(BM_ModuleTwentyBlocks)->Unit(benchmark::kMillisecond);
+
+// Minified JavaScript: one line of the given size.
+std::string minifiedLine(std::size_t bytes) {
+  const std::string piece =
+      "function a(b,c){return b+c*2}var d=[1,2,3].map(function(e){return e*2/3});"
+      "if(d.length>2&&!x){console.log(\"n=\"+d.join(\",\"),'q',0x1F,/re+g/i)}";
+  std::string line;
+  while (line.size() < bytes) line += piece;
+  line.resize(bytes);
+  return line;
+}
+
+void BM_HighlightLongLine(benchmark::State& state) {
+  const std::string line = minifiedLine(static_cast<std::size_t>(state.range(0)) * 1024);
+  for (auto _ : state) {
+    auto html = quirel::highlight::highlightCode(line, "js");
+    benchmark::DoNotOptimize(html);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(line.size() * state.iterations()));
+}
+BENCHMARK(BM_HighlightLongLine)->Arg(40)->Arg(160)->Arg(640)->Unit(benchmark::kMillisecond);
 
 std::string document(bool withCode) {
   std::string text = "---\ntitle: Bench\n---\n\n# Highlighting\n\n";

@@ -89,3 +89,14 @@ else()
   target_link_libraries(quirel_dep_images INTERFACE PNG::PNG TIFF::TIFF JPEG::JPEG GIF::GIF
                         PkgConfig::WEBP)
 endif()
+
+# The regular expressions of the syntax definitions, on UTF-16 text.
+add_library(quirel_dep_pcre2 INTERFACE)
+if(QUIREL_STATIC_DEPS)
+  quirel_static_archives(pcre2 pcre2-16)
+  target_compile_definitions(quirel_dep_pcre2 INTERFACE PCRE2_STATIC)
+  target_link_libraries(quirel_dep_pcre2 INTERFACE ${pcre2})
+else()
+  pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
+  target_link_libraries(quirel_dep_pcre2 INTERFACE PkgConfig::PCRE2)
+endif()

@@ -26,9 +26,6 @@ add_custom_command(OUTPUT ${manual}
 add_custom_target(quirel_shell_files ALL DEPENDS ${completion_files} ${manual})
 
 install(TARGETS quirel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(TARGET quirel-highlight)
-  install(TARGETS quirel-highlight LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quirel)
-endif()
 install(TARGETS quirel-serve LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quirel)
 install(FILES ${QUIREL_GENERATED}/quirel.bash
   DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME quirel)
@@ -38,9 +35,11 @@ install(FILES ${QUIREL_GENERATED}/quirel.fish
   DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 install(FILES ${manual} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The syntax definitions compiled into the program, with their licences.
+install(FILES ${CMAKE_BINARY_DIR}/SYNTAX-NOTICE.txt DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # The Debian package: its runtime dependencies are read off the installed
-# binary and module by dpkg-shlibdeps, so they follow what is actually linked.
+# binary by dpkg-shlibdeps, so they follow what is actually linked.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quirel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "format/format.h"
+#include "highlight/highlight.h"
 #include "images/images.h"
 #include "images/mime.h"
 #include "images/url.h"
@@ -142,6 +143,18 @@ inline void imageReference(const std::uint8_t* data, std::size_t size) {
   const std::string extension = images::lowerExtension(reference ? reference->path : text);
   static_cast<void>(images::mimeTypeForExtension(extension));
   static_cast<void>(images::mimeTypeForExtension(text));
+}
+
+// Code in a language: the first line names the language the way a code
+// fence does (a definition name, an alias or a file extension), the rest is
+// the code, highlighted by the built-in engine.
+inline void codeInLanguage(const std::uint8_t* data, std::size_t size) {
+  const std::string_view text = asText(data, size);
+  const std::size_t newline = text.find('\n');
+  const std::string_view language = text.substr(0, newline);
+  const std::string_view code =
+      newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
+  static_cast<void>(highlight::highlightCode(code, language));
 }
 
 }  // namespace quirel::fuzz

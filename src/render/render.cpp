@@ -1,7 +1,6 @@
 #include "render/render.h"
 
 #include "format/format.h"
-#include "highlight/highlight.h"
 #include "images/images.h"
 #include "log/log.h"
 #include "markdown/parse.h"
@@ -38,22 +37,12 @@ std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
   return body;
 }
 
-// A fence marker anywhere is a good enough sign that a code block follows. A
-// false alarm (three backticks inside a paragraph) costs at most a wait for
-// the module to finish opening when the section is done.
-bool mayHoldFencedCode(std::string_view text) {
-  return text.find("```") != std::string_view::npos || text.find("~~~") != std::string_view::npos;
-}
-
 }  // namespace
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
                                       int section) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
-  // Joined when the section is done, even when no block needed the module.
-  std::jthread preload = mayHoldFencedCode(*text) ? highlight::preloadModule() : std::jthread();
-
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
   if (!collectionTitle.empty()) frontMatter.CollectionTitle = collectionTitle;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "highlight/module_loader.h"
+#include "scratch_dir.h"
 
 namespace quirel::highlight {
 namespace {
@@ -50,20 +51,7 @@ std::size_t lineCount(std::string_view html) {
   return count;
 }
 
-TEST(HighlightCode, FirstBlockWaitsForTheModuleOpenedInTheBackground) {
-  // The block asks for the module while the helper thread is still opening
-  // it; both must see the same, fully opened module.
-  std::jthread loading = preloadModule();
-  EXPECT_TRUE(loading.joinable());
-  EXPECT_FALSE(preloadModule().joinable()) << "only the first call starts a thread";
-  const Result<std::string> html = highlightCode("x = 1", "python");
-  ASSERT_TRUE(html.has_value()) << html.error().message;
-  EXPECT_NE(html->find("color:#005cc5"), std::string::npos) << *html;
-  EXPECT_TRUE(highlighterStatus().has_value());
-}
-
 TEST(HighlightCode, ColoursTokensWithInlineStyles) {
-  ASSERT_TRUE(highlighterStatus().has_value()) << highlighterStatus().error().message;
   const Result<std::string> html = highlightCode("return 1", "py");
   ASSERT_TRUE(html.has_value()) << html.error().message;
   EXPECT_EQ(*html, std::string(githubPre) + R"(<span style="display:flex;"><span>)"
@@ -171,7 +159,7 @@ TEST_F(ModuleLoading, LibraryWithoutEntryPointsIsRefused) {
 }
 
 TEST(ProgramBinary, DoesNotLinkQt) {
-  // Loading Qt costs every run tens of milliseconds; only the module may.
+  // Loading Qt costs every run tens of milliseconds.
   ASSERT_TRUE(std::filesystem::exists(QUIREL_BINARY));
   FILE* pipe = popen((std::string("ldd ") + QUIREL_BINARY).c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -181,6 +169,35 @@ TEST(ProgramBinary, DoesNotLinkQt) {
   ASSERT_EQ(pclose(pipe), 0) << libraries;
   EXPECT_EQ(libraries.find("libQt"), std::string::npos) << libraries;
   EXPECT_EQ(libraries.find("SyntaxHighlighting"), std::string::npos) << libraries;
+}
+
+TEST(ProgramBinary, HighlightsWithoutLoadingQt) {
+  // What the dynamic loader actually opens while a page with code is made,
+  // the highlighter module included, were anything to open it.
+  const std::filesystem::path folder = test_support::makeScratchDir("no-qt");
+  std::ofstream(folder / "code.md") << "# Code\n\n```cpp\nint main() { return 0; }\n```\n\n"
+                                       "```python\nprint('x')\n```\n";
+  const std::string command = "cd " + folder.string() + " && LD_DEBUG=files " + QUIREL_BINARY +
+                              " render -o out code.md 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string log;
+  char buffer[4096];
+  while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) log.append(buffer, n);
+  const int status = pclose(pipe);
+  std::string page;
+  if (std::filesystem::exists(folder / "out" / "code.html")) {
+    std::ifstream file(folder / "out" / "code.html");
+    page.assign(std::istreambuf_iterator<char>(file), {});
+  }
+  const bool highlighted = page.find("color:#d73a49") != std::string::npos;
+  std::filesystem::remove_all(folder);
+  ASSERT_EQ(status, 0) << log;
+  ASSERT_TRUE(highlighted);
+  for (const char* library : {"libQt", "libicu", "libX11", "libGL", "libxcb", "SyntaxHighlighting",
+                              "quirel-highlight.so"}) {
+    EXPECT_EQ(log.find(library), std::string::npos) << library << " was loaded";
+  }
 }
 
 }  // namespace

@@ -3,19 +3,30 @@
 #include <cctype>
 #include <string>
 
+#include "highlight/definition_lookup.h"
 #include "highlight/language_aliases.h"
 #include "highlight/module_loader.h"
+#include "highlight/syntax_data.h"
 
 namespace quirel::highlight {
 namespace {
 
-// The name of the definition a language name leads to; "" for plain text.
-std::string definitionFor(std::string_view language) {
+// The name of the definition a language name leads to in the library-based
+// module; "" for plain text.
+std::string moduleDefinitionFor(std::string_view language) {
   const Result<HighlighterModule>& module = sharedModule();
   if (!module) return "module unavailable: " + module.error().message;
   Result<TokenizedCode> tokenized = tokenizeWith(*module, "x", language);
   if (!tokenized) return "error: " + tokenized.error().message;
   return tokenized->definition;
+}
+
+// The same for the built-in engine, which must agree with the module.
+std::string definitionFor(std::string_view language) {
+  const std::optional<std::size_t> index = findDefinition(language);
+  const std::string engine = index ? std::string(syntaxData().definitions[*index].name) : "";
+  const std::string module = moduleDefinitionFor(language);
+  return engine == module ? engine : "engine: " + engine + ", module: " + module;
 }
 
 TEST(LanguageLookup, FindsDefinitionsByEveryRoute) {

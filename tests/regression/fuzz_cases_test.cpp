@@ -27,6 +27,7 @@ const fuzzTarget targets[] = {
     {"markdown", quirel::fuzz::markdownToBody}, {"frontmatter", quirel::fuzz::frontMatter},
     {"settings", quirel::fuzz::settingsFile},   {"template", quirel::fuzz::templateText},
     {"format", quirel::fuzz::formatHTML},       {"image_reference", quirel::fuzz::imageReference},
+    {"code", quirel::fuzz::codeInLanguage},
 };
 
 std::vector<std::filesystem::path> casesOf(const char* folder) {

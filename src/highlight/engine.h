@@ -1,0 +1,12 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quirel::highlight {
+
+// The markup of one code block as the built-in engine highlights it: the
+// compiled syntax definitions, run without any library. Main thread only.
+std::string highlightWithEngine(std::string_view code, std::string_view language);
+
+}  // namespace quirel::highlight

@@ -1,0 +1,104 @@
+#include "highlight/regex.h"
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
+
+namespace quirel::highlight {
+
+struct Regex::Compiled {
+  pcre2_code* code = nullptr;
+  pcre2_match_data* match = nullptr;
+  int searches = 0;
+  bool jit = false;
+  ~Compiled() {
+    pcre2_match_data_free(match);
+    pcre2_code_free(code);
+  }
+};
+
+namespace {
+
+// Compiling a pattern to machine code costs more than a few hundred
+// interpreted searches on short lines save; a pattern searched this often
+// is on a long line or in a long block, where it pays.
+constexpr int searchesBeforeJit = 256;
+
+pcre2_code* compile(std::u16string_view pattern, std::uint32_t options) {
+  int error = 0;
+  PCRE2_SIZE errorOffset = 0;
+  return pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options,
+                       &error, &errorOffset, nullptr);
+}
+
+}  // namespace
+
+Regex::Regex(std::u16string_view pattern, Options options) : compiled_(new Compiled) {
+  std::uint32_t flags = PCRE2_UTF | PCRE2_UCP;
+  if (options.caseInsensitive) flags |= PCRE2_CASELESS;
+  if (options.minimal) flags |= PCRE2_UNGREEDY;
+  // Groups capture only for a context that uses them; a back reference
+  // needs them in any case.
+  if (!options.capture) compiled_->code = compile(pattern, flags | PCRE2_NO_AUTO_CAPTURE);
+  if (compiled_->code == nullptr) compiled_->code = compile(pattern, flags);
+  if (compiled_->code != nullptr) {
+    compiled_->match = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
+  }
+}
+
+Regex::~Regex() = default;
+
+RegexMatch Regex::search(std::u16string_view line, int offset) const {
+  RegexMatch result;
+  if (compiled_->code == nullptr || compiled_->match == nullptr) return result;
+  if (++compiled_->searches == searchesBeforeJit) {
+    compiled_->jit = pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE) == 0;
+  }
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
+  const auto start = static_cast<PCRE2_SIZE>(offset);
+  int found = pcre2_match(compiled_->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
+                          compiled_->match, nullptr);
+  // Machine code has limits of its own (its stack); where it gives up, the
+  // interpreter decides, as it does for every pattern before.
+  if (found < 0 && found != PCRE2_ERROR_NOMATCH && compiled_->jit) {
+    found = pcre2_match(compiled_->code, subject, line.size(), start,
+                        PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, compiled_->match, nullptr);
+  }
+  if (found <= 0) return result;
+  const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(compiled_->match);
+  result.start = static_cast<int>(vector[0]);
+  result.end = static_cast<int>(vector[1]);
+  if (found > 1) {
+    for (int group = 0; group < found; ++group) {
+      const PCRE2_SIZE begin = vector[2 * group];
+      const PCRE2_SIZE end = vector[2 * group + 1];
+      if (begin == PCRE2_UNSET || end < begin) {
+        result.captures.emplace_back();
+      } else {
+        result.captures.emplace_back(line.substr(begin, end - begin));
+      }
+    }
+  }
+  return result;
+}
+
+std::u16string escapeForPattern(std::u16string_view text) {
+  std::u16string escaped;
+  escaped.reserve(text.size() * 2);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i];
+    const bool plain = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+                       (c >= u'0' && c <= u'9') || c == u'_';
+    if (c == 0) {
+      escaped += u"\\0";
+    } else if (plain) {
+      escaped += c;
+    } else {
+      escaped += u'\\';
+      escaped += c;
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) escaped += text[++i];
+    }
+  }
+  return escaped;
+}
+
+}  // namespace quirel::highlight
