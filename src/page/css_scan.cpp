@@ -58,7 +58,7 @@ std::size_t blockEnd(std::string_view css, std::size_t at) {
 
 }  // namespace
 
-std::optional<cssBlockRule> findBlockRule(std::string_view css, std::string_view name,
+std::optional<CssBlockRule> findBlockRule(std::string_view css, std::string_view name,
                                           std::size_t from) {
   std::size_t at = from;
   while (at < css.size()) {
@@ -82,7 +82,7 @@ std::optional<cssBlockRule> findBlockRule(std::string_view css, std::string_view
     }
     std::size_t end = blockEnd(css, i + 1);
     std::size_t bodyEnd = end > i + 1 && css[end - 1] == '}' ? end - 1 : end;
-    return cssBlockRule{at, i + 1, bodyEnd, end};
+    return CssBlockRule{at, i + 1, bodyEnd, end};
   }
   return std::nullopt;
 }

@@ -11,7 +11,7 @@ namespace quirel::page {
 // An at-rule with a block, as offsets into its stylesheet: the "@" at begin,
 // the block's body between bodyBegin and bodyEnd, the rule's end after its
 // closing brace (the end of the text when the block is never closed).
-struct cssBlockRule {
+struct CssBlockRule {
   std::size_t begin;
   std::size_t bodyBegin;
   std::size_t bodyEnd;
@@ -21,7 +21,7 @@ struct cssBlockRule {
 // The first at-rule with a block named `name` (ASCII case-insensitive, given
 // in lower case) at or after `from`; comments and strings are skipped, so a
 // name inside them is not found.
-std::optional<cssBlockRule> findBlockRule(std::string_view css, std::string_view name,
+std::optional<CssBlockRule> findBlockRule(std::string_view css, std::string_view name,
                                           std::size_t from);
 
 // The declarations of a block body: the text between semicolons that stand

@@ -16,7 +16,7 @@ namespace {
 // A face as its font package publishes it: files named
 // "<prefix>-<script>-<weight>-<style>.woff2", one per script, and
 // "<prefix>-all-<weight>-<style>.woff" holding the whole font.
-struct packagedFace {
+struct PackagedFace {
   std::string_view package;  // name@version
   std::string_view prefix;
   std::string_view weight;
@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, 8> kOpenSansScripts = {
     "cyrillic-ext", "cyrillic", "greek-ext", "greek", "hebrew", "vietnamese", "latin-ext", "latin"};
 constexpr std::array<std::string_view, 3> kCrimsonProScripts = {"vietnamese", "latin-ext", "latin"};
 
-constexpr std::array<packagedFace, 6> kFaces = {{
+constexpr std::array<PackagedFace, 6> kFaces = {{
     {"open-sans@4.5.14", "open-sans", "400", "normal", "OpenSans-Regular.woff2"},
     {"open-sans@4.5.14", "open-sans", "400", "italic", "OpenSans-Italic.woff2"},
     {"open-sans@4.5.14", "open-sans", "700", "normal", "OpenSans-Bold.woff2"},
@@ -39,7 +39,7 @@ constexpr std::array<packagedFace, 6> kFaces = {{
     {"crimson-pro@4.5.11", "crimson-pro", "400", "italic", "CrimsonPro-Italic.woff2"},
 }};
 
-std::string packageFile(const packagedFace& face, std::string_view script,
+std::string packageFile(const PackagedFace& face, std::string_view script,
                         std::string_view extension) {
   std::string url(kPackageFiles);
   url.append(face.package).append("/files/").append(face.prefix).append("-").append(script);
@@ -74,9 +74,9 @@ std::optional<std::string_view> fontOfRule(std::string_view body) {
 
 // Data URIs of the built-in fonts, each made once per stylesheet; a missing
 // font is logged once and stays missing.
-class fontData {
+class FontData {
  public:
-  explicit fontData(const fileLookup& lookup) : lookup_(lookup) {}
+  explicit FontData(const fileLookup& lookup) : lookup_(lookup) {}
 
   const std::string* uri(std::string_view file) {
     auto known = uris_.find(file);
@@ -121,7 +121,7 @@ std::string inlineFonts(std::string_view stylesheet) {
 }
 
 std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup) {
-  fontData fonts(lookup);
+  FontData fonts(lookup);
   // A face is its font and its other descriptors: the same font under two
   // family names is embedded for each of them.
   std::vector<std::string> embedded;
