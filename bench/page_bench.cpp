@@ -5,6 +5,7 @@
 #include "page/assets.h"
 #include "page/builtin_files.h"
 #include "page/fonts.h"
+#include "page/paged.h"
 #include "page/presentation.h"
 #include "page/template.h"
 
@@ -35,7 +36,7 @@ presentationData pageData() {
   data.BaseStyle = inlineFonts(*readBuiltin("assets/styles/base.css"));
   data.OutputStyle = std::string(*readBuiltin("assets/styles/web.css")) +
                      std::string(*readBuiltin("assets/styles/print.css"));
-  data.Paged = *readBuiltin("assets/scripts/paged.polyfill.js");
+  data.Paged = *loadPagedScript("");
   data.Script = *readBuiltin("assets/scripts/script.js");
   return data;
 }

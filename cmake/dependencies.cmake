@@ -35,6 +35,7 @@ add_library(quirel_dep_yaml INTERFACE)
 add_library(quirel_dep_toml INTERFACE)
 add_library(quirel_dep_inih INTERFACE)
 add_library(quirel_dep_images INTERFACE)
+add_library(quirel_dep_zlib INTERFACE)
 
 if(QUIREL_STATIC_DEPS)
   pkg_check_modules(CMARK REQUIRED libcmark-gfm)
@@ -55,6 +56,9 @@ if(QUIREL_STATIC_DEPS)
   # library at all.
   target_include_directories(quirel_dep_toml INTERFACE ${TOMLPP_INCLUDE_DIRS})
   target_compile_definitions(quirel_dep_toml INTERFACE TOML_HEADER_ONLY=1)
+
+  quirel_static_archives(zlib z)
+  target_link_libraries(quirel_dep_zlib INTERFACE ${zlib})
 
   quirel_static_archives(inih inih)
   target_link_libraries(quirel_dep_inih INTERFACE ${inih})
@@ -77,6 +81,9 @@ else()
   target_link_libraries(quirel_dep_yaml INTERFACE yaml-cpp)
 
   target_link_libraries(quirel_dep_toml INTERFACE PkgConfig::TOMLPP)
+
+  find_package(ZLIB REQUIRED)
+  target_link_libraries(quirel_dep_zlib INTERFACE ZLIB::ZLIB)
 
   pkg_check_modules(INIH REQUIRED IMPORTED_TARGET inih)
   target_link_libraries(quirel_dep_inih INTERFACE PkgConfig::INIH)

@@ -91,7 +91,10 @@ const printed = [
 for (const sheet of printed) {
   const page = await open(desktop, sheet.file, {width: 900, height: 1200});
   await page.evaluate(() => {
-    window.laidOut = new Promise((resolve) => window.PagedPolyfill.on('rendered', resolve));
+    // The polyfill is unpacked first, so that the listener is on before the
+    // print button's call goes on to lay out.
+    window.laidOut = loadPagedPolyfill().then(
+        () => new Promise((resolve) => window.PagedPolyfill.on('rendered', resolve)));
   });
   await page.click('#btnPrint');
   await page.evaluate(() => window.laidOut);

@@ -346,8 +346,12 @@ function toggleBoard() {
 
 // What was written on the board goes to the "Notes" block at the end, as
 // typed, before the polyfill lays the page out. The promise returned settles
-// when the layout has finished.
-function printDocument() {
+// when the layout has finished. The page carries the polyfill packed; it is
+// unpacked on the first print.
+async function printDocument() {
+  if (window.PagedPolyfill === undefined && typeof loadPagedPolyfill === 'function') {
+    await loadPagedPolyfill();
+  }
   if (window.PagedPolyfill === undefined) {
     console.error('could not find paged polyfill!');
     return;

@@ -76,11 +76,15 @@ Result<templateSet> loadTemplates(std::string_view pattern) {
   return builtinTemplates();
 }
 
+std::optional<std::string> readOverride(std::string_view overridePath) {
+  if (overridePath.empty()) return std::nullopt;
+  if (auto bytes = readFile(std::string(overridePath))) return std::move(*bytes);
+  log::warn("override asset not found, using embedded", {{"path", overridePath}});
+  return std::nullopt;
+}
+
 Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName) {
-  if (!overridePath.empty()) {
-    if (auto bytes = readFile(std::string(overridePath))) return bytes;
-    log::warn("override asset not found, using embedded", {{"path", overridePath}});
-  }
+  if (auto bytes = readOverride(overridePath)) return std::move(*bytes);
   auto bytes = readBuiltin(builtinName);
   if (!bytes) return std::unexpected(bytes.error());
   return std::string(*bytes);

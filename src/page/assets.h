@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,10 @@ Result<templateSet> builtinTemplates();
 // The override file's bytes, or (with the warning "override asset not found,
 // using embedded" when the override cannot be read) the built-in file's.
 Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName);
+
+// The override file's bytes; nothing when the path is empty, and nothing
+// after the warning "override asset not found, using embedded" when the file
+// cannot be read.
+std::optional<std::string> readOverride(std::string_view overridePath);
 
 }  // namespace quirel::page

@@ -8,7 +8,7 @@
 namespace quirel::page {
 
 // One file of the read-only tree compiled into the binary, under its tree
-// name such as "templates/index.tmpl" or "assets/fonts/OpenSans-Regular.woff".
+// name such as "templates/index.tmpl" or "assets/fonts/OpenSans-Regular.woff2".
 struct builtinFile {
   std::string_view name;
   std::string_view bytes;

@@ -2,23 +2,113 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <vector>
 
 #include "common/base64.h"
 #include "log/log.h"
 #include "page/builtin_files.h"
+#include "page/css_scan.h"
 
 namespace quirel::page {
+namespace {
+
+// A face as its font package publishes it: files named
+// "<prefix>-<script>-<weight>-<style>.woff2", one per script, and
+// "<prefix>-all-<weight>-<style>.woff" holding the whole font.
+struct PackagedFace {
+  std::string_view package;  // name@version
+  std::string_view prefix;
+  std::string_view weight;
+  std::string_view style;
+  std::string_view file;  // the built-in font, under "assets/fonts/"
+};
+
+constexpr std::string_view kPackageFiles = "https://cdn.jsdelivr.net/npm/@fontsource/";
+
+constexpr std::array<std::string_view, 8> kOpenSansScripts = {
+    "cyrillic-ext", "cyrillic", "greek-ext", "greek", "hebrew", "vietnamese", "latin-ext", "latin"};
+constexpr std::array<std::string_view, 3> kCrimsonProScripts = {"vietnamese", "latin-ext", "latin"};
+
+constexpr std::array<PackagedFace, 6> kFaces = {{
+    {"open-sans@4.5.14", "open-sans", "400", "normal", "OpenSans-Regular.woff2"},
+    {"open-sans@4.5.14", "open-sans", "400", "italic", "OpenSans-Italic.woff2"},
+    {"open-sans@4.5.14", "open-sans", "700", "normal", "OpenSans-Bold.woff2"},
+    {"open-sans@4.5.14", "open-sans", "700", "italic", "OpenSans-BoldItalic.woff2"},
+    {"crimson-pro@4.5.11", "crimson-pro", "400", "normal", "CrimsonPro-Regular.woff2"},
+    {"crimson-pro@4.5.11", "crimson-pro", "400", "italic", "CrimsonPro-Italic.woff2"},
+}};
+
+std::string packageFile(const PackagedFace& face, std::string_view script,
+                        std::string_view extension) {
+  std::string url(kPackageFiles);
+  url.append(face.package).append("/files/").append(face.prefix).append("-").append(script);
+  url.append("-").append(face.weight).append("-").append(face.style).append(extension);
+  return url;
+}
+
+std::vector<fontSource> makeFontSources() {
+  std::vector<fontSource> sources;
+  for (const auto& face : kFaces) {
+    sources.push_back({packageFile(face, "all", ".woff"), face.file});
+    std::span<const std::string_view> scripts = kOpenSansScripts;
+    if (face.prefix == "crimson-pro") scripts = kCrimsonProScripts;
+    for (auto script : scripts) sources.push_back({packageFile(face, script, ".woff2"), face.file});
+  }
+  return sources;
+}
+
+// The built-in font of the first fontSources URL in the rule's body.
+std::optional<std::string_view> fontOfRule(std::string_view body) {
+  std::optional<std::string_view> file;
+  std::size_t first = std::string_view::npos;
+  for (const auto& source : fontSources()) {
+    std::size_t at = body.find(source.url);
+    if (at < first) {
+      first = at;
+      file = source.file;
+    }
+  }
+  return file;
+}
+
+// Data URIs of the built-in fonts, each made once per stylesheet; a missing
+// font is logged once and stays missing.
+class FontData {
+ public:
+  explicit FontData(const fileLookup& lookup) : lookup_(lookup) {}
+
+  const std::string* uri(std::string_view file) {
+    auto known = uris_.find(file);
+    if (known != uris_.end()) return known->second ? &*known->second : nullptr;
+    auto font = lookup_("assets/fonts/" + std::string(file));
+    if (!font) log::warn("embedded font not found", {{"file", file}});
+    std::optional<std::string> uri;
+    if (font) uri = "data:font/woff2;base64," + base64Encode(*font);
+    auto added = uris_.emplace(file, std::move(uri)).first;
+    return added->second ? &*added->second : nullptr;
+  }
+
+ private:
+  const fileLookup& lookup_;
+  std::map<std::string_view, std::optional<std::string>> uris_;
+};
+
+// The rule's descriptors but its sources and unicode range, joined by ";".
+std::string keptDescriptors(std::string_view body) {
+  std::string kept;
+  for (auto declaration : splitDeclarations(body)) {
+    std::string name = declarationName(declaration);
+    if (name == "src" || name == "unicode-range") continue;
+    kept.append(declaration).append(";");
+  }
+  return kept;
+}
+
+}  // namespace
 
 std::span<const fontSource> fontSources() {
-  static constexpr std::array<fontSource, 6> sources = {{
-      {"https://fonts.cdnfonts.com/s/14884/OpenSans-Regular.woff", "OpenSans-Regular.woff"},
-      {"https://fonts.cdnfonts.com/s/14884/OpenSans-Italic.woff", "OpenSans-Italic.woff"},
-      {"https://fonts.cdnfonts.com/s/14884/OpenSans-Bold.woff", "OpenSans-Bold.woff"},
-      {"https://fonts.cdnfonts.com/s/14884/OpenSans-BoldItalic.woff", "OpenSans-BoldItalic.woff"},
-      {"https://fonts.cdnfonts.com/s/29946/CrimsonPro[wght].woff", "CrimsonPro-Regular.woff"},
-      {"https://fonts.cdnfonts.com/s/29946/CrimsonPro-Italic[wght].woff", "CrimsonPro-Italic.woff"},
-  }};
+  static const std::vector<fontSource> sources = makeFontSources();
   return sources;
 }
 
@@ -31,42 +121,30 @@ std::string inlineFonts(std::string_view stylesheet) {
 }
 
 std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup) {
-  // The encoded fonts come to about a megabyte: every address is looked up in
-  // the original text and the result is written once, instead of rebuilding
-  // the whole stylesheet for each font.
-  struct match {
-    std::size_t at;
-    std::size_t length;
-    std::size_t uri;
-  };
-  std::vector<std::string> uris;
-  std::vector<match> matches;
-  for (const auto& source : fontSources()) {
-    std::string name = "assets/fonts/" + std::string(source.file);
-    auto font = lookup(name);
-    if (!font) {
-      log::warn("embedded font not found", {{"file", source.file}});
+  FontData fonts(lookup);
+  // A face is its font and its other descriptors: the same font under two
+  // family names is embedded for each of them.
+  std::vector<std::string> embedded;
+  std::string text;
+  text.reserve(stylesheet.size());
+  std::size_t from = 0;
+  while (auto rule = findBlockRule(stylesheet, "font-face", from)) {
+    text.append(stylesheet, from, rule->begin - from);
+    from = rule->end;
+    std::string_view whole = stylesheet.substr(rule->begin, rule->end - rule->begin);
+    std::string_view body = stylesheet.substr(rule->bodyBegin, rule->bodyEnd - rule->bodyBegin);
+    auto file = fontOfRule(body);
+    const std::string* uri = file ? fonts.uri(*file) : nullptr;
+    if (uri == nullptr) {
+      text.append(whole);
       continue;
     }
-    std::size_t at = stylesheet.find(source.url);
-    if (at == std::string_view::npos) continue;
-    uris.push_back("data:font/woff;base64," + base64Encode(*font));
-    for (; at != std::string_view::npos; at = stylesheet.find(source.url, at + source.url.size()))
-      matches.push_back({at, source.url.size(), uris.size() - 1});
-  }
-  std::sort(matches.begin(), matches.end(),
-            [](const match& a, const match& b) { return a.at < b.at; });
-
-  std::size_t size = stylesheet.size();
-  for (const auto& m : matches) size += uris[m.uri].size() - m.length;
-  std::string text;
-  text.reserve(size);
-  std::size_t from = 0;
-  for (const auto& m : matches) {
-    if (m.at < from) continue;  // overlaps an address already replaced
-    text.append(stylesheet, from, m.at - from);
-    text += uris[m.uri];
-    from = m.at + m.length;
+    std::string kept = keptDescriptors(body);
+    std::string face = std::string(*file) + "\n" + kept;
+    if (std::find(embedded.begin(), embedded.end(), face) != embedded.end()) continue;
+    embedded.push_back(std::move(face));
+    text.append("@font-face{").append(kept).append("src:url(").append(*uri);
+    text.append(") format(\"woff2\")}");
   }
   text.append(stylesheet, from);
   return text;

@@ -8,21 +8,26 @@
 
 namespace quirel::page {
 
-// A web-font URL of the base stylesheet and the built-in file that replaces it.
+// A web-font URL of the base stylesheet and the built-in font of its face.
 struct fontSource {
-  std::string_view url;
+  std::string url;
   std::string_view file;  // under "assets/fonts/"
 };
 
-// The six web fonts, with URLs exactly as the base stylesheet writes them.
+// Every font URL of the base stylesheet, exactly as written there: for each
+// of the six faces the font packages' files of one script each and their file
+// of the whole font.
 std::span<const fontSource> fontSources();
 
 // Looks a built-in file up by its tree name.
 using fileLookup = std::function<std::optional<std::string_view>(std::string_view)>;
 
-// Replaces every web-font URL of fontSources in the stylesheet by a data URI
-// of its built-in font. A font missing from the tree is logged ("embedded
-// font not found") and its URL stays. Never fails.
+// Replaces the font-face rules that name URLs of fontSources by one rule per
+// face whose only source is its built-in WOFF2 font as a data URI: the first
+// such rule of a face keeps its other descriptors, loses its unicode range
+// and gets that source; the face's later rules are dropped. A font missing
+// from the tree is logged ("embedded font not found") and the rules of its
+// face stay as written. Everything else is left as it is. Never fails.
 std::string inlineFonts(std::string_view stylesheet);
 std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup);
 

@@ -2,6 +2,7 @@
 
 #include "page/assets.h"
 #include "page/fonts.h"
+#include "page/paged.h"
 #include "page/presentation.h"
 #include "page/template.h"
 #include "settings/config.h"
@@ -38,7 +39,7 @@ Result<std::string> renderDocument(const pageContent& content) {
   if (!web) return std::unexpected(web.error());
   auto print = loadAsset(config.PrintStylePath, "assets/styles/print.css");
   if (!print) return std::unexpected(print.error());
-  auto paged = loadAsset(config.PagedPath, "assets/scripts/paged.polyfill.js");
+  auto paged = loadPagedScript(config.PagedPath);
   if (!paged) return std::unexpected(paged.error());
   auto script = loadAsset(config.JSPath, "assets/scripts/script.js");
   if (!script) return std::unexpected(script.error());

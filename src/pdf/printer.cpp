@@ -19,10 +19,14 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 // Lays the page out as its print button does and resolves with the number
-// of pages. A page script that does not hand back the layout's promise is
-// still waited for through the polyfill's own event.
+// of pages. A page that carries the polyfill packed unpacks it first. A page
+// script that does not hand back the layout's promise is still waited for
+// through the polyfill's own event.
 constexpr std::string_view kLayOut = R"js((async () => {
   await document.fonts.ready;
+  if (typeof loadPagedPolyfill === 'function') {
+    await loadPagedPolyfill();
+  }
   if (typeof printDocument !== 'function' || window.PagedPolyfill === undefined) {
     throw new Error('the page has no paged-media script');
   }

@@ -62,14 +62,72 @@ describe('loading a page', () => {
     await page.close();
   });
 
-  test('with online fonts the page asks the font CDN instead', async () => {
+  test('with online fonts the page asks for the WOFF2 files of the scripts it shows', async () => {
     const onlinePage = renderFixture(workspace, 'article.md', ['--online-fonts']);
     const {page, record} = await openPage(context, onlinePage);
     await page.evaluate(() => document.fonts.ready);
-    assert.ok(
-        record.outside.some((url) => url.startsWith('https://fonts.cdnfonts.com/')),
-        `requests: ${record.outside.join(', ')}`,
-    );
+    const fontFiles = record.outside.filter((url) => url.includes('/@fontsource/'));
+    assert.ok(fontFiles.length > 0, `requests: ${record.outside.join(', ')}`);
+    // The article is in English: of each face only its Latin file.
+    for (const url of fontFiles) {
+      assert.match(url, /-latin-\d{3}-(normal|italic)\.woff2$/);
+    }
+    await page.close();
+  });
+});
+
+// Each sample is written in one face with a monospace and then a serif
+// fallback: where the face has every letter, both widths are the same.
+describe('scripts the fonts cover', () => {
+  const samples = {
+    latin: 'Hamburgefonstiv',
+    latinExt: 'Łódź Dvořák Őrség',
+    cyrillic: 'Привет, мир',
+    cyrillicExt: 'Ѣѳ',
+    greek: 'Καλημέρα',
+    greekExt: 'Ὅ῞',
+    hebrew: 'שלום',
+    vietnamese: 'Tiếng Việt',
+    beyondTheScriptFiles: 'H₂O 2 ≤ 3 5‰',
+  };
+  const faces = [
+    {family: 'Open Sans', style: 'normal', weight: 400, scripts: Object.keys(samples)},
+    {family: 'Open Sans', style: 'italic', weight: 400, scripts: Object.keys(samples)},
+    {family: 'Open Sans', style: 'normal', weight: 700, scripts: Object.keys(samples)},
+    {family: 'Open Sans', style: 'italic', weight: 700, scripts: Object.keys(samples)},
+    {family: 'Crimson Pro', style: 'normal', weight: 400,
+     scripts: ['latin', 'latinExt', 'vietnamese', 'beyondTheScriptFiles']},
+    {family: 'Crimson Pro', style: 'italic', weight: 400,
+     scripts: ['latin', 'latinExt', 'vietnamese', 'beyondTheScriptFiles']},
+  ];
+
+  test('every script shows in its face, from the page alone', async () => {
+    const {page, record} = await openPage(context, articlePage);
+    const missing = await page.evaluate(async ({samples, faces}) => {
+      const width = (text, font) => {
+        const span = document.createElement('span');
+        span.style.font = font;
+        span.style.whiteSpace = 'pre';
+        span.textContent = text;
+        document.body.append(span);
+        const result = span.getBoundingClientRect().width;
+        span.remove();
+        return result;
+      };
+      const out = [];
+      for (const {family, style, weight, scripts} of faces) {
+        const font = `${style} ${weight} 40px "${family}"`;
+        for (const script of scripts) {
+          await document.fonts.load(font, samples[script]);
+          const mono = width(samples[script], `${font}, monospace`);
+          const serif = width(samples[script], `${font}, serif`);
+          if (Math.abs(mono - serif) > 0.01) out.push(`${family} ${style} ${weight}: ${script}`);
+        }
+      }
+      return out;
+    }, {samples, faces});
+    assert.deepEqual(missing, []);
+    assert.deepEqual(record.outside, []);
     await page.close();
   });
 });

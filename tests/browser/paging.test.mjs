@@ -44,7 +44,10 @@ after(async () => {
 // Lays the page out through the print button and describes every page.
 async function printedPages(page) {
   await page.evaluate(() => {
-    window.printLaidOut = new Promise((resolve) => window.PagedPolyfill.on('rendered', resolve));
+    // The polyfill is unpacked first, so that the listener is on before the
+    // print button's call goes on to lay out.
+    window.printLaidOut = loadPagedPolyfill().then(
+        () => new Promise((resolve) => window.PagedPolyfill.on('rendered', resolve)));
   });
   await page.click('#btnPrint');
   await page.evaluate(() => window.printLaidOut);

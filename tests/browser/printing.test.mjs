@@ -1,9 +1,11 @@
 // The print button lays the page out in A4 pages with the paged-media
 // polyfill, adding what was written on the board.
 import assert from 'node:assert/strict';
+import {mkdirSync, writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {beforeEach, describe, test} from 'node:test';
 
-import {useArticlePage} from './harness.mjs';
+import {launchBrowser, makeWorkspace, openPage, renderFixture, useArticlePage} from './harness.mjs';
 
 const session = useArticlePage();
 let page;
@@ -21,10 +23,12 @@ async function printWithBoard(text) {
     await page.keyboard.type(text);
     await page.keyboard.press('Escape');
   }
+  // The page carries the polyfill packed; the listener goes on as soon as it
+  // is unpacked, before the print button's own call goes on to lay out.
   await page.evaluate(() => {
-    window.printLaidOut = new Promise((resolve) => {
+    window.printLaidOut = loadPagedPolyfill().then(() => new Promise((resolve) => {
       window.PagedPolyfill.on('rendered', resolve);
-    });
+    }));
   });
   await page.click('#btnPrint');
   await page.evaluate(() => window.printLaidOut);
@@ -120,13 +124,41 @@ describe('printing', () => {
     });
   }
 
+  test('the polyfill is unpacked only when the reader prints', async () => {
+    assert.equal(await page.evaluate(() => window.PagedPolyfill), undefined);
+    await page.click('#btnPrint');
+    await page.waitForSelector('.pagedjs_page', {timeout: 30_000});
+    assert.equal(await page.evaluate(() => typeof window.PagedPolyfill.preview), 'function');
+  });
+
   test('without the polyfill it reports and leaves the page alone', async () => {
-    await page.evaluate(() => {
-      delete window.PagedPolyfill;
-      printDocument();
+    await page.evaluate(async () => {
+      window.loadPagedPolyfill = undefined;
+      await printDocument();
     });
     assert.deepEqual(record.errors, ['console: could not find paged polyfill!']);
     record.errors.length = 0;
     assert.equal(await page.locator('.pagedjs_page').count(), 0);
+  });
+});
+
+describe('printing with a polyfill override', () => {
+  test('a file that brings no polyfill is reported like a missing one', async () => {
+    const workspace = makeWorkspace();
+    const scripts = join(workspace.home, '.quirel', 'assets', 'scripts');
+    mkdirSync(scripts, {recursive: true});
+    writeFileSync(join(scripts, 'paged.polyfill.js'), 'window.overrideRan = true;\n');
+    const context = await launchBrowser(workspace);
+    try {
+      const {page, record} = await openPage(context, renderFixture(workspace, 'article.md'));
+      await page.evaluate(() => printDocument());
+      // The override was unpacked and run, and it defined no polyfill.
+      assert.equal(await page.evaluate(() => window.overrideRan), true);
+      assert.deepEqual(record.errors, ['console: could not find paged polyfill!']);
+      assert.equal(await page.locator('.pagedjs_page').count(), 0);
+    } finally {
+      await context.close();
+      workspace.remove();
+    }
   });
 });

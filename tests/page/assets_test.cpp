@@ -4,6 +4,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/file.h"
 #include "log/log.h"
 #include "page/assets.h"
 #include "page/builtin_files.h"
@@ -134,25 +135,45 @@ TEST_F(OverrideFiles, AssetsComeFromTheOverrideOrTheBuiltInTree) {
 }
 
 TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
-  for (std::string_view name :
-       {"templates/index.tmpl", "templates/cover.tmpl", "templates/frontmatter.tmpl",
-        "assets/styles/base.css", "assets/styles/web.css", "assets/styles/print.css",
-        "assets/scripts/script.js", "assets/scripts/paged.polyfill.js",
-        "assets/fonts/OpenSans-Regular.woff", "assets/fonts/OpenSans-Italic.woff",
-        "assets/fonts/OpenSans-Bold.woff", "assets/fonts/OpenSans-BoldItalic.woff",
-        "assets/fonts/CrimsonPro-Regular.woff", "assets/fonts/CrimsonPro-Italic.woff"}) {
+  const std::pair<std::string_view, std::string_view> files[] = {
+      {"templates/index.tmpl", "{{"},
+      {"templates/cover.tmpl", "{{"},
+      {"templates/frontmatter.tmpl", "{{"},
+      {"assets/styles/base.css", ":root{"},
+      {"assets/styles/web.css", ""},
+      {"assets/styles/print.css", "@media print{"},
+      {"assets/scripts/script.js", "\"use strict\";"},
+      {"assets/scripts/paged.loader.js", "\"use strict\";"},
+      {"assets/scripts/paged.polyfill.js.gz", "\x1f\x8b"},
+      {"assets/fonts/OpenSans-Regular.woff2", "wOF2"},
+      {"assets/fonts/OpenSans-Italic.woff2", "wOF2"},
+      {"assets/fonts/OpenSans-Bold.woff2", "wOF2"},
+      {"assets/fonts/OpenSans-BoldItalic.woff2", "wOF2"},
+      {"assets/fonts/CrimsonPro-Regular.woff2", "wOF2"},
+      {"assets/fonts/CrimsonPro-Italic.woff2", "wOF2"},
+  };
+  for (const auto& [name, start] : files) {
     auto bytes = readBuiltin(name);
     ASSERT_TRUE(bytes) << name;
     EXPECT_FALSE(bytes->empty()) << name;
-    if (name.ends_with(".woff")) {
-      EXPECT_TRUE(bytes->starts_with("wOFF")) << name;
-    }
+    EXPECT_TRUE(bytes->starts_with(start)) << name;
   }
-  // The polyfill's leftover download address is blanked.
-  auto paged = readBuiltin("assets/scripts/paged.polyfill.js");
-  EXPECT_NE(paged->find("var _resolved = \"\";"), std::string_view::npos);
-  EXPECT_NE(paged->find("PagedPolyfill"), std::string_view::npos);
 }
 
+TEST(BuiltinFiles, StylesheetsAndScriptsAreMinified) {
+  // The files under assets/ are written to be read; what goes into every page
+  // is not.
+  for (std::string_view name :
+       {"assets/styles/base.css", "assets/styles/web.css", "assets/styles/print.css",
+        "assets/scripts/script.js", "assets/scripts/paged.loader.js"}) {
+    std::string_view bytes = *readBuiltin(name);
+    EXPECT_EQ(bytes.find("/*"), std::string_view::npos) << name;
+    EXPECT_EQ(bytes.find("\n "), std::string_view::npos) << name;
+    EXPECT_EQ(bytes.find("  "), std::string_view::npos) << name;
+    auto source = readFile(std::string(QUIREL_SOURCE_DIR) + "/" + std::string(name));
+    ASSERT_TRUE(source) << name;
+    EXPECT_LT(bytes.size(), source->size()) << name;
+  }
+}
 }  // namespace
 }  // namespace quirel::page

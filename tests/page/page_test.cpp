@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "page/builtin_files.h"
 #include "page/fonts.h"
 #include "page/page.h"
+#include "page/paged.h"
 #include "scratch_dir.h"
 #include "settings/config.h"
 
@@ -143,12 +145,12 @@ TEST_F(Pages, DocumentSkeleton) {
   EXPECT_EQ(body.find("endnotes"), std::string::npos);
 
   // The stylesheets, both scripts, in their places and unchanged.
-  for (auto name :
-       {"assets/styles/base.css", "assets/scripts/script.js", "assets/scripts/paged.polyfill.js"})
+  for (auto name : {"assets/styles/base.css", "assets/scripts/script.js"})
     EXPECT_NE(out->find(*readBuiltin(name)), std::string::npos) << name;
   EXPECT_NE(out->find(std::string(*readBuiltin("assets/styles/web.css")) +
                       std::string(*readBuiltin("assets/styles/print.css"))),
             std::string::npos);
+  EXPECT_NE(out->find("<script>" + *loadPagedScript("") + "</script>\n</html>"), std::string::npos);
 }
 
 TEST_F(Pages, DocumentOptionalParts) {
@@ -169,38 +171,65 @@ TEST_F(Pages, DocumentOptionalParts) {
 }
 
 TEST_F(Pages, FontsAreInlinedOnlyWhenEmbedding) {
-  auto base = std::string(*readBuiltin("assets/styles/base.css"));
   config.EmbedFonts = false;
   auto online = renderDocument({});
   ASSERT_TRUE(online);
   for (const auto& source : fontSources()) EXPECT_NE(online->find(source.url), std::string::npos);
-  EXPECT_EQ(online->find("data:font/woff;base64,"), std::string::npos);
+  EXPECT_EQ(online->find("data:font/"), std::string::npos);
 
   config.EmbedFonts = true;
   auto embedded = renderDocument({});
   ASSERT_TRUE(embedded);
-  for (const auto& source : fontSources()) {
+  for (const auto& source : fontSources())
     EXPECT_EQ(embedded->find(source.url), std::string::npos) << source.url;
-    auto font = readBuiltin("assets/fonts/" + std::string(source.file));
-    ASSERT_TRUE(font);
-    EXPECT_NE(embedded->find("url(\"data:font/woff;base64," + base64Encode(*font) + "\")"),
+  // One rule per face, its only source the built-in WOFF2 font.
+  const std::pair<std::string_view, std::string_view> faces[] = {
+      {"font-family:Open Sans;font-style:normal;font-weight:400;", "OpenSans-Regular.woff2"},
+      {"font-family:Open Sans;font-style:italic;font-weight:400;", "OpenSans-Italic.woff2"},
+      {"font-family:Open Sans;font-style:normal;font-weight:700;", "OpenSans-Bold.woff2"},
+      {"font-family:Open Sans;font-style:italic;font-weight:700;", "OpenSans-BoldItalic.woff2"},
+      {"font-family:Crimson Pro;font-style:normal;font-weight:400;", "CrimsonPro-Regular.woff2"},
+      {"font-family:Crimson Pro;font-style:italic;font-weight:400;", "CrimsonPro-Italic.woff2"},
+  };
+  for (const auto& [descriptors, file] : faces) {
+    auto font = readBuiltin("assets/fonts/" + std::string(file));
+    ASSERT_TRUE(font) << file;
+    EXPECT_NE(embedded->find("@font-face{" + std::string(descriptors) +
+                             "src:url(data:font/woff2;base64," + base64Encode(*font) +
+                             ") format(\"woff2\")}"),
               std::string::npos)
-        << source.file;
+        << file;
   }
+  std::string_view page = *embedded;
+  std::size_t rules = 0;
+  for (auto at = page.find("@font-face"); at != page.npos; at = page.find("@font-face", at + 1))
+    ++rules;
+  EXPECT_EQ(rules, 6u);
+  EXPECT_EQ(page.find("unicode-range"), page.npos);
 }
 
 TEST_F(Pages, OverrideStylesheetsAndFonts) {
-  const std::string url = std::string(fontSources()[0].url);
+  const std::string url = fontSources()[1].url;
   config.BaseStylePath =
-      write("base.css", "a { src: url(" + url + ") } b { src: url(https://x/y.woff) }");
-  config.WebStylePath = write("web.css", "/*web*/ c { src: url(" + url + ") }");
+      write("base.css", "@font-face { font-family: \"Mine\"; src: url(" + url +
+                            ") format(\"woff2\"); unicode-range: U+0-FF }\n"
+                            "@font-face { font-family: \"Other\"; src: url(https://x/y.woff) }\n"
+                            "a { background: url(" +
+                            url + ") }");
+  config.WebStylePath = write("web.css", "/*web*/ @font-face { src: url(" + url + ") }");
   config.PrintStylePath = write("print.css", "/*print*/");
   auto page = renderDocument({});
   ASSERT_TRUE(page) << page.error().message;
-  EXPECT_NE(page->find("a { src: url(data:font/woff;base64,"), std::string::npos);
-  EXPECT_NE(page->find("b { src: url(https://x/y.woff) }"), std::string::npos);
+  auto font = readBuiltin("assets/fonts/" + std::string(fontSources()[1].file));
+  EXPECT_NE(page->find("@font-face{font-family: \"Mine\";src:url(data:font/woff2;base64," +
+                       base64Encode(*font) + ") format(\"woff2\")}\n"),
+            std::string::npos);
+  EXPECT_NE(page->find("@font-face { font-family: \"Other\"; src: url(https://x/y.woff) }"),
+            std::string::npos);
+  // An address outside a font face is no font to embed.
+  EXPECT_NE(page->find("a { background: url(" + url + ") }"), std::string::npos);
   // Only the base stylesheet is inlined; web and print follow each other directly.
-  EXPECT_NE(page->find("/*web*/ c { src: url(" + url + ") }/*print*/"), std::string::npos);
+  EXPECT_NE(page->find("/*web*/ @font-face { src: url(" + url + ") }/*print*/"), std::string::npos);
   EXPECT_EQ(log_, "");
 }
 
@@ -223,27 +252,109 @@ TEST_F(Pages, OverrideWarningsComeInLoadingOrder) {
   EXPECT_EQ(std::count(log_.begin(), log_.end(), '\n'), 6) << log_;
 }
 
-TEST(InlineFonts, AMissingFontKeepsItsUrlAndIsLogged) {
+// A font-face rule per source, each naming its face by its file.
+std::string rulePerSource() {
+  std::string css;
+  for (const auto& source : fontSources())
+    css += "@font-face{font-family:\"" + std::string(source.file) + "\";src:url(" + source.url +
+           ");unicode-range:U+0-FF}\n";
+  return css;
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != text.npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(InlineFonts, EachFaceBecomesOneRuleOfItsFont) {
+  // Each font's bytes are its file name.
+  std::vector<std::string> looked;
+  looked.reserve(fontSources().size());
+  auto out = inlineFonts(rulePerSource(), [&](std::string_view name) {
+    looked.emplace_back(name.substr(name.rfind('/') + 1));
+    return std::optional<std::string_view>(looked.back());
+  });
+  for (std::string_view file :
+       {"OpenSans-Regular.woff2", "OpenSans-Italic.woff2", "OpenSans-Bold.woff2",
+        "OpenSans-BoldItalic.woff2", "CrimsonPro-Regular.woff2", "CrimsonPro-Italic.woff2"}) {
+    std::string rule = "@font-face{font-family:\"" + std::string(file) +
+                       "\";src:url(data:font/woff2;base64," + base64Encode(file) +
+                       ") format(\"woff2\")}";
+    EXPECT_EQ(count(out, rule), 1u) << file << "\n" << out;
+  }
+  EXPECT_EQ(count(out, "@font-face"), 6u) << out;
+  EXPECT_EQ(count(out, "https://"), 0u) << out;
+}
+
+TEST(InlineFonts, AMissingFontKeepsTheRulesOfItsFaceAndIsLogged) {
   std::string log;
   log::resetForTesting();
   log::captureForTesting(&log);
-  std::string css;
-  for (const auto& source : fontSources()) css += "url(" + std::string(source.url) + ")\n";
+  std::string css = rulePerSource();
   auto out = inlineFonts(css, [](std::string_view name) -> std::optional<std::string_view> {
-    if (name == "assets/fonts/OpenSans-Bold.woff") return std::nullopt;
+    if (name == "assets/fonts/OpenSans-Bold.woff2") return std::nullopt;
     return "font";
   });
   log::resetForTesting();
-  EXPECT_NE(out.find("url(https://fonts.cdnfonts.com/s/14884/OpenSans-Bold.woff)"),
-            std::string::npos);
-  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 6);
-  EXPECT_EQ(out.find("https://fonts.cdnfonts.com/s/14884/OpenSans-Regular.woff"),
-            std::string::npos);
-  EXPECT_NE(out.find("url(data:font/woff;base64,Zm9udA==)"), std::string::npos);
-  EXPECT_NE(log.find("embedded font not found"), std::string::npos) << log;
-  EXPECT_NE(log.find("OpenSans-Bold.woff"), std::string::npos) << log;
-  // A stylesheet without any of the addresses comes back unchanged.
-  EXPECT_EQ(inlineFonts("p { color: red }"), "p { color: red }");
+  std::size_t boldSources = 0;
+  for (const auto& source : fontSources()) {
+    if (source.file != "OpenSans-Bold.woff2") {
+      EXPECT_EQ(out.find(source.url), std::string::npos) << source.url;
+      continue;
+    }
+    ++boldSources;
+    EXPECT_NE(out.find("@font-face{font-family:\"OpenSans-Bold.woff2\";src:url(" + source.url +
+                       ");unicode-range:U+0-FF}"),
+              std::string::npos)
+        << source.url;
+  }
+  EXPECT_EQ(count(out, "@font-face"), 5 + boldSources);
+  EXPECT_EQ(count(log, "embedded font not found"), 1u) << log;
+  EXPECT_NE(log.find("OpenSans-Bold.woff2"), std::string::npos) << log;
+}
+
+TEST(InlineFonts, OnlyFontFaceRulesWithKnownAddressesChange) {
+  const std::string url = fontSources()[0].url;
+  auto font = [](std::string_view) { return std::optional<std::string_view>("font"); };
+  struct example {
+    const char* name;
+    std::string css;
+    std::string expected;
+  };
+  const example examples[] = {
+      {"no font address", "p { color: red }", "p { color: red }"},
+      {"another address", "@font-face{src:url(https://x/y.woff2)}",
+       "@font-face{src:url(https://x/y.woff2)}"},
+      {"the address in a comment", "/* " + url + " */@font-face{src:url(z.woff)}",
+       "/* " + url + " */@font-face{src:url(z.woff)}"},
+      {"the address in a string of another rule", "p::after{content:\"" + url + "\"}",
+       "p::after{content:\"" + url + "\"}"},
+      {"a face under two families is embedded for each",
+       "@font-face{font-family:a;src:url(" + url + ")}@font-face{font-family:b;src:url(" + url +
+           ")}",
+       "@font-face{font-family:a;src:url(data:font/woff2;base64,Zm9udA==) format(\"woff2\")}"
+       "@font-face{font-family:b;src:url(data:font/woff2;base64,Zm9udA==) format(\"woff2\")}"},
+      {"a rule inside a media block, written in capitals",
+       "@media screen{@FONT-FACE { font-weight: 700 ; SRC: url(\"" + url + "\") }}",
+       "@media screen{@font-face{font-weight: 700;src:url(data:font/woff2;base64,Zm9udA==) "
+       "format(\"woff2\")}}"},
+  };
+  for (const auto& e : examples) EXPECT_EQ(inlineFonts(e.css, font), e.expected) << e.name;
+}
+
+TEST(InlineFonts, TheBaseStylesheetNamesExactlyTheKnownAddresses) {
+  // Every font address written in the base stylesheet, in its source form.
+  std::ifstream in(std::string(QUIREL_SOURCE_DIR) + "/assets/styles/base.css");
+  std::string css((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> written;
+  for (auto at = css.find("url(\""); at != css.npos; at = css.find("url(\"", at + 1))
+    written.emplace_back(css.substr(at + 5, css.find('"', at + 5) - at - 5));
+  std::vector<std::string> known;
+  for (const auto& source : fontSources()) known.push_back(source.url);
+  std::sort(written.begin(), written.end());
+  std::sort(known.begin(), known.end());
+  EXPECT_EQ(written, known);
 }
 
 }  // namespace

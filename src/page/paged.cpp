@@ -1,0 +1,46 @@
+#include "page/paged.h"
+
+#include "common/base64.h"
+#include "common/gzip.h"
+#include "page/assets.h"
+#include "page/builtin_files.h"
+#include "page/concat.h"
+
+namespace quirel::page {
+namespace {
+
+constexpr std::string_view kLoader = "assets/scripts/paged.loader.js";
+constexpr std::string_view kMarker = "QUIREL-PACKED-POLYFILL";
+
+}  // namespace
+
+Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped) {
+  std::size_t at = loader.find(kMarker);
+  if (at == std::string_view::npos)
+    return fail(concat(kLoader, ": the polyfill's marker is missing"));
+  std::string packed = base64Encode(gzipped);
+  std::string script;
+  script.reserve(loader.size() - kMarker.size() + packed.size());
+  script.append(loader, 0, at).append(packed).append(loader, at + kMarker.size());
+  return script;
+}
+
+Result<std::string> loadPagedScript(std::string_view overridePath) {
+  std::string compressed;
+  std::string_view gzipped;
+  if (auto bytes = readOverride(overridePath)) {
+    auto packed = gzipCompress(*bytes);
+    if (!packed) return fail(concat(overridePath, ": ", packed.error().message));
+    compressed = std::move(*packed);
+    gzipped = compressed;
+  } else {
+    auto builtin = readBuiltin("assets/scripts/paged.polyfill.js.gz");
+    if (!builtin) return std::unexpected(builtin.error());
+    gzipped = *builtin;
+  }
+  auto loader = readBuiltin(kLoader);
+  if (!loader) return std::unexpected(loader.error());
+  return pagedScript(*loader, gzipped);
+}
+
+}  // namespace quirel::page

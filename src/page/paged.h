@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "common/error.h"
+
+namespace quirel::page {
+
+// The page's paged-media polyfill: the loader script with the polyfill
+// gzip-compressed in Base64 in place of its marker, unpacked by the browser
+// on the first print. An override file (with the warning "override asset not
+// found, using embedded" when it cannot be read) is compressed here; the
+// built-in polyfill was compressed by the build.
+Result<std::string> loadPagedScript(std::string_view overridePath);
+
+// The loader with the packed polyfill in place of its marker.
+Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped);
+
+}  // namespace quirel::page
