@@ -49,6 +49,12 @@ bool mayHoldFencedCode(std::string_view text) {
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
                                       int section) {
+  PageIds page;
+  return renderSection(path, collectionTitle, section, page);
+}
+
+Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
+                                      int section, PageIds& page) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
   // Joined when the section is done, even when no block needed the module.
@@ -64,10 +70,12 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
   renderedSection result;
-  result.Body = placeFrontMatter(generateHTML(*tree, encoded, section), frontMatter);
-  if (section < 1) result.ToC = generateToC(*tree);
+  result.Body =
+      placeFrontMatter(generateHTML(*tree, encoded, section, page, result.Headings), frontMatter);
+  if (section < 1) result.ToC = generateToC(result.Headings);
   result.Footnotes = generateFootnotes(*tree, section);
   result.frontMatter = std::move(frontMatter);
+  for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
 
