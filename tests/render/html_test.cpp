@@ -212,18 +212,33 @@ TEST(GenerateHTML, Images) {
   }
 }
 
-TEST(RenderCodeBlock, HighlightsTrimmedCodeAndLanguage) {
-  std::string seenCode, seenLang;
-  auto highlighter = [&](std::string_view code, std::string_view lang) -> Result<std::string> {
-    seenCode = code;
-    seenLang = lang;
-    return "<pre>highlighted</pre>";
+TEST(RenderCodeBlock, CodeKeepsItsIndentationAndTheLanguageIsTrimmed) {
+  struct Case {
+    const char* literal;
+    const char* code;
   };
-  LogCapture log;
-  EXPECT_EQ(renderCodeBlock(" lisp\t", "\n  (car x)\n\n", highlighter), "<pre>highlighted</pre>");
-  EXPECT_EQ(seenCode, "(car x)");
-  EXPECT_EQ(seenLang, "lisp");
-  EXPECT_EQ(log.text(), "");
+  const Case cases[] = {
+      {"\n  (car x)\n\n", "  (car x)"},
+      {"   \n\t\n  +--+\n  |  |\n  +--+\n", "  +--+\n  |  |\n  +--+"},
+      {"\r\n    a\r\n", "    a"},
+      {"a\n\n\n  b\n\n", "a\n\n\n  b"},
+      {"x = 1  \n", "x = 1  "},
+      {"  \n \n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string seenCode, seenLang;
+    auto highlighter = [&](std::string_view code, std::string_view lang) -> Result<std::string> {
+      seenCode = code;
+      seenLang = lang;
+      return "<pre>highlighted</pre>";
+    };
+    LogCapture log;
+    EXPECT_EQ(renderCodeBlock(" lisp\t", c.literal, highlighter), "<pre>highlighted</pre>");
+    EXPECT_EQ(seenCode, c.code) << c.literal;
+    EXPECT_EQ(seenLang, "lisp");
+    EXPECT_EQ(log.text(), "");
+  }
 }
 
 TEST(RenderCodeBlock, FallsBackToPlainWhenHighlightingFails) {

@@ -171,12 +171,12 @@ TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
 
 TEST(MarkdownToHTML, CodeBlocksGoToTheHighlighter) {
   LogCapture log;
-  std::string html = renderMarkdown("```lisp\n  (car x)\n```\n");
-  auto expected = highlight::highlightCode("(car x)", "lisp");
+  std::string html = renderMarkdown("```lisp\n\n  (car x)\n```\n");
+  auto expected = highlight::highlightCode("  (car x)", "lisp");
   if (expected) {
     EXPECT_EQ(html, *expected);
   } else {
-    EXPECT_EQ(html, "<pre><code lang=\"lisp\">(car x)</code></pre>");
+    EXPECT_EQ(html, "<pre><code lang=\"lisp\">  (car x)</code></pre>");
     EXPECT_EQ(log.count("failed to highlight code block, falling back to plain", "lang=lisp"), 1);
   }
 }
