@@ -121,6 +121,8 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
   const std::string folder = path::dirName(indexPath);
   std::vector<Section> sections;
   markdown::walk(*tree, [&](const Node& node) {
+    // A list inside a comment is the writer's way to leave sections out.
+    if (node.kind == NodeKind::Notes) return WalkAction::SkipChildren;
     // Only links standing directly in the text of a list item: item >
     // paragraph > link. Links inside emphasis or elsewhere are passed over.
     if (node.kind != NodeKind::Link || !node.parent || !node.parent->parent ||

@@ -69,7 +69,8 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
         "- *[inside emphasis](a.md)*\n"
         "- [Missing](ghost.md)\n"
         "- [Web](https://example.org/x.md)\n"
-        "- [Twice](a.md)\n");
+        "- [Twice](a.md)\n\n"
+        "<!--\n- [Commented out](b.md)\n-->\n");
   auto sections = extractDocumentSections(index());
   ASSERT_TRUE(sections) << sections.error().message;
   std::vector<std::pair<std::string, std::string>> got;
