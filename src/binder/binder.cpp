@@ -11,6 +11,7 @@
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"
 #include "page/page.h"
+#include "render/headings.h"
 #include "render/output_file.h"
 #include "render/render.h"
 #include "render/toc.h"
@@ -120,6 +121,8 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
   const std::string folder = path::dirName(indexPath);
   std::vector<Section> sections;
   markdown::walk(*tree, [&](const Node& node) {
+    // A list inside a comment is the writer's way to leave sections out.
+    if (node.kind == NodeKind::Notes) return WalkAction::SkipChildren;
     // Only links standing directly in the text of a list item: item >
     // paragraph > link. Links inside emphasis or elsewhere are passed over.
     if (node.kind != NodeKind::Link || !node.parent || !node.parent->parent ||
@@ -178,17 +181,25 @@ Status bindWeb(const std::string& outputPath, const Collection& bound, const Pag
 Status bindPrint(const std::string& outputPath, const Collection& bound, const PageOutput& output) {
   const FrontMatter& collection = bound.frontMatter;
   const std::vector<Section>& sections = bound.sections;
-  std::vector<std::string> paths;
+  // The sections share one page, and so one set of heading ids: the cover
+  // and the table of contents link to the ids the sections were given.
+  render::PageIds pageIds;
+  std::vector<render::renderedSection> rendered;
+  std::vector<render::HeadingAnchor> headings;
   std::vector<Section> links;
-  for (const Section& section : sections) {
-    paths.push_back(section.Path);
-    std::string id;
-    if (auto found = render::extractFirstH1ID(section.Path)) {
-      id = std::move(*found);
-    } else {
-      log::warn("failed to extract h1 id", {{"path", section.Path}, {"err", found.error()}});
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const int number = static_cast<int>(i) + 1;
+    auto section =
+        render::renderSection(sections[i].Path, collection.CollectionTitle, number, pageIds);
+    if (!section) {
+      log::error("failed to render section",
+                 {{"err", section.error()}, {"path", sections[i].Path}});
+      return std::unexpected(section.error());
     }
-    links.push_back(Section{section.Name, "#" + id});
+    links.push_back(
+        Section{sections[i].Name, "#" + render::firstH1Id(section->Headings, sections[i].Path)});
+    headings.insert(headings.end(), section->Headings.begin(), section->Headings.end());
+    rendered.push_back(std::move(*section));
   }
 
   FrontMatter cover = withCoverSections(collection, links);
@@ -198,25 +209,19 @@ Status bindPrint(const std::string& outputPath, const Collection& bound, const P
   std::string body = std::move(*fragment);
   if (!body.ends_with(kRule)) body += kRule;
 
-  std::string toc = render::generateGlobalToC(paths);
+  std::string toc = render::generateToC(headings);
 
   std::string footnotes;
-  for (size_t i = 0; i < sections.size(); ++i) {
-    const int number = static_cast<int>(i) + 1;
-    auto rendered = render::renderSection(sections[i].Path, collection.CollectionTitle, number);
-    if (!rendered) {
-      log::error("failed to render section",
-                 {{"err", rendered.error()}, {"path", sections[i].Path}});
-      return std::unexpected(rendered.error());
-    }
-    body += rendered->Body;
-    if (!rendered->Footnotes.empty()) {
+  for (size_t i = 0; i < rendered.size(); ++i) {
+    body += rendered[i].Body;
+    rendered[i].Body = std::string();
+    if (!rendered[i].Footnotes.empty()) {
       body += "<div class=\"endnotes\"><h2>Appendix</h2>";
-      body += rendered->Footnotes;
+      body += rendered[i].Footnotes;
       body += "</div>";
     }
-    footnotes += rendered->Footnotes;
-    if (!body.ends_with(kRule) && i + 1 < sections.size()) body += kRule;
+    footnotes += rendered[i].Footnotes;
+    if (!body.ends_with(kRule) && i + 1 < rendered.size()) body += kRule;
   }
 
   format::enableCondensing();

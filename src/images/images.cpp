@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <memory>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -14,62 +13,24 @@
 #include "images/mime.h"
 #include "images/worker_pool.h"
 #include "log/log.h"
-#include "markdown/parse.h"
+#include "markdown/node.h"
 
 namespace quirel::images {
 
 namespace {
 
-std::string_view trimmed(std::string_view text) {
-  const auto isSpace = [](char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-  };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool isNotesBlock(const markdown::Node& node) {
-  if (node.kind != markdown::NodeKind::HTMLBlock) return false;
-  const std::string_view text = trimmed(node.literal);
-  return text.starts_with("<!--") && text.ends_with("-->");
-}
-
-// The notes text as the renderer parses it: every comment marker removed.
-std::string notesMarkdown(std::string_view literal) {
-  std::string out;
-  out.reserve(literal.size());
-  size_t at = 0;
-  while (at < literal.size()) {
-    if (literal.compare(at, 4, "<!--") == 0) {
-      at += 4;
-    } else if (literal.compare(at, 3, "-->") == 0) {
-      at += 3;
-    } else {
-      out += literal[at++];
-    }
-  }
-  return out;
-}
-
-// Every image reference of the document and of its notes blocks, each once,
-// in document order. The notes are parsed here, on the calling thread.
+// Every image reference of the document, speaker notes included, each once,
+// in document order.
 std::vector<std::string> collectReferences(const markdown::Node& root) {
   std::vector<std::string> references;
   std::unordered_set<std::string> seen;
-  std::vector<std::unique_ptr<markdown::Node>> notes;
-  const auto visit = [&](const markdown::Node& node) {
+  markdown::walk(root, [&](const markdown::Node& node) {
     if (node.kind == markdown::NodeKind::Image &&
         seen.emplace(std::string_view(node.destination)).second) {
       references.emplace_back(node.destination);
-    } else if (isNotesBlock(node)) {
-      notes.push_back(markdown::parse(notesMarkdown(node.literal), markdown::Syntax::Common));
     }
     return markdown::WalkAction::Continue;
-  };
-  markdown::walk(root, visit);
-  // Notes hold no further notes: their comment markers are gone.
-  for (const auto& tree : notes) markdown::walk(*tree, visit);
+  });
   return references;
 }
 

@@ -140,11 +140,11 @@ void Node::operator delete(Node* node, std::destroying_delete_t) noexcept {
 }
 
 std::string_view kindName(NodeKind kind) {
-  static constexpr std::array<std::string_view, 24> kNames = {
-      "Document",       "BlockQuote", "List",      "Item",      "Paragraph", "Heading",
-      "HorizontalRule", "Emph",       "Strong",    "Del",       "Link",      "Image",
-      "Text",           "HTMLBlock",  "CodeBlock", "Softbreak", "Hardbreak", "Code",
-      "HTMLSpan",       "Table",      "TableCell", "TableHead", "TableBody", "TableRow"};
+  static constexpr std::array<std::string_view, 27> kNames = {
+      "Document",  "BlockQuote", "List",      "Item",  "Paragraph", "Heading",   "HorizontalRule",
+      "Emph",      "Strong",     "Del",       "Link",  "Image",     "Text",      "HTMLBlock",
+      "CodeBlock", "Softbreak",  "Hardbreak", "Code",  "HTMLSpan",  "Table",     "TableCell",
+      "TableHead", "TableBody",  "TableRow",  "Notes", "Term",      "Definition"};
   return kNames[static_cast<size_t>(kind)];
 }
 

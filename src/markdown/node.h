@@ -37,6 +37,9 @@ enum class NodeKind : std::uint8_t {
   TableHead,
   TableBody,
   TableRow,
+  Notes,       // speaker notes: an HTML comment block, its text parsed as Markdown
+  Term,        // definition list: a term
+  Definition,  // definition list: one definition of the terms before it
 };
 
 // The name the tree dump and the log lines print ("Document", "CodeBlock"...).
@@ -44,6 +47,12 @@ std::string_view kindName(NodeKind kind);
 
 // Leaves carry a literal and never have children.
 bool isLeaf(NodeKind kind);
+
+// A list item written with a check box.
+enum class Task : std::uint8_t { None, Open, Done };
+
+// The alignment of a table column, from its delimiter row.
+enum class Align : std::uint8_t { None, Left, Center, Right };
 
 // List flags as the renderer sees them.
 inline constexpr int kListNumbered = 1;
@@ -109,11 +118,13 @@ struct Node {
   int level = 0;                            // Heading: 1 to 6
   Node* parent = nullptr;
   NodeList children;
-  TreeString literal;
-  int listFlags = 0;       // List: 16 bulleted, 17 numbered, 18 definition list
-  int footnoteNumber = 0;  // Link: > 0 exactly when it is a footnote reference
-  TreeString info;         // CodeBlock: the info string after the fence
-  TreeString destination;  // Link, Image: as written in the document
+  TreeString literal;          // Notes: the comment as written
+  std::uint8_t listFlags = 0;  // List: 16 bulleted, 17 numbered, 18 definition list
+  Task task = Task::None;      // Item
+  Align align = Align::None;   // TableCell
+  int footnoteNumber = 0;      // Link: > 0 exactly when it is a footnote reference
+  TreeString info;             // CodeBlock: the info string after the fence
+  TreeString destination;      // Link, Image: as written in the document
 
   explicit Node(NodeKind k = NodeKind::Document) : kind(k) {}
   Node(const Node&) = delete;

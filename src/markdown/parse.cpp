@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/utf8.h"
 #include "markdown/definition_list.h"
 #include "markdown/footnote_numbering.h"
 
@@ -142,6 +143,46 @@ void stripHeadingId(Node* heading) {
   if (text.empty()) heading->children.pop_back();
 }
 
+// A block of raw HTML that is one comment as a whole holds speaker notes.
+bool isNotesBlock(std::string_view literal) {
+  const std::string_view trimmed = utf8::trimSpace(literal);
+  return trimmed.starts_with("<!--") && trimmed.ends_with("-->");
+}
+
+void eraseAll(std::string& text, std::string_view token) {
+  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
+    text.erase(at, token.size());
+  }
+}
+
+// The Markdown of a notes block: its text without any comment marker.
+std::string notesMarkdown(std::string_view literal) {
+  std::string content(literal);
+  eraseAll(content, "<!--");
+  // Erasing can join the pieces of a new "-->"; none may remain, or the notes
+  // could hold another notes block and nest without bound.
+  while (content.find("-->") != std::string::npos) eraseAll(content, "-->");
+  return content;
+}
+
+Align alignmentOf(uint8_t mark) {
+  switch (mark) {
+    case 'l':
+      return Align::Left;
+    case 'c':
+      return Align::Center;
+    case 'r':
+      return Align::Right;
+    default:
+      return Align::None;
+  }
+}
+
+cmark_syntax_extension* tasklistExtension() {
+  static cmark_syntax_extension* extension = cmark_find_syntax_extension("tasklist");
+  return extension;
+}
+
 struct Frame {
   cmark_node* source;
   Node* target;
@@ -160,6 +201,23 @@ class Converter {
   }
 
  private:
+  // The notes are parsed here, once, so that everything after the parse
+  // (images, headings, the page) sees the same notes. Their markers are gone,
+  // so they hold no further notes.
+  void appendNotes(std::string_view literal) {
+    Node* notes = appendNode(current(), NodeKind::Notes);
+    notes->literal = literal;
+    const std::string markdown = notesMarkdown(literal);
+    cmark_parser* parser = newParser(Syntax::Common);
+    cmark_parser_feed(parser, markdown.data(), markdown.size());
+    cmark_node* root = cmark_parser_finish(parser);
+    Converter inner;
+    inner.stack_.push_back({root, notes, {}});
+    inner.walkBelow(root);
+    cmark_node_free(root);
+    cmark_parser_free(parser);
+  }
+
   Node* current() const { return stack_.back().target; }
 
   // Document order through the parser's own links, without the parser's
@@ -206,7 +264,11 @@ class Converter {
         appendNode(current(), NodeKind::HTMLSpan)->literal = literalOf(node);
         return false;
       case CMARK_NODE_HTML_BLOCK:
-        appendNode(current(), NodeKind::HTMLBlock)->literal = literalOf(node);
+        if (isNotesBlock(literalOf(node))) {
+          appendNotes(literalOf(node));
+        } else {
+          appendNode(current(), NodeKind::HTMLBlock)->literal = literalOf(node);
+        }
         return false;
       case CMARK_NODE_CODE_BLOCK: {
         Node* code = appendNode(current(), NodeKind::CodeBlock);
@@ -262,9 +324,14 @@ class Converter {
         push(node, list);
         return false;
       }
-      case CMARK_NODE_ITEM:
-        push(node, appendNode(current(), NodeKind::Item));
+      case CMARK_NODE_ITEM: {
+        Node* item = appendNode(current(), NodeKind::Item);
+        if (node->extension != nullptr && node->extension == tasklistExtension()) {
+          item->task = node->as.list.checked ? Task::Done : Task::Open;
+        }
+        push(node, item);
         return false;
+      }
       case CMARK_NODE_PARAGRAPH:
         push(node, appendNode(current(), NodeKind::Paragraph));
         return false;
@@ -278,16 +345,21 @@ class Converter {
       push(node, appendNode(current(), NodeKind::Table));
     } else if (type == CMARK_NODE_TABLE_ROW) {
       push(node, appendNode(tableSection(node), NodeKind::TableRow));
+      column_ = 0;
     } else if (type == CMARK_NODE_TABLE_CELL) {
       Node* cell = appendNode(current(), NodeKind::TableCell);
-      cell->header = cmark_gfm_extensions_get_table_row_is_header(cmark_node_parent(node)) != 0;
+      cmark_node* row = cmark_node_parent(node);
+      cell->header = cmark_gfm_extensions_get_table_row_is_header(row) != 0;
+      cell->align = columnAlignment(cmark_node_parent(row), column_++);
       push(node, cell);
     } else if (type == CMARK_NODE_STRIKETHROUGH) {
       push(node, appendNode(current(), NodeKind::Del));
     } else if (type == definitions.list) {
       push(node, definitionList());
-    } else if (type == definitions.term || type == definitions.definition) {
-      push(node, appendNode(current(), NodeKind::Item));
+    } else if (type == definitions.term) {
+      push(node, appendNode(current(), NodeKind::Term));
+    } else if (type == definitions.definition) {
+      push(node, appendNode(current(), NodeKind::Definition));
     } else {
       // Anything else passes its children through to the enclosing node.
       push(node, current());
@@ -317,6 +389,12 @@ class Converter {
     return appendNode(table, NodeKind::TableBody);
   }
 
+  static Align columnAlignment(cmark_node* table, int column) {
+    if (column >= cmark_gfm_extensions_get_table_columns(table)) return Align::None;
+    const uint8_t* marks = cmark_gfm_extensions_get_table_alignments(table);
+    return marks == nullptr ? Align::None : alignmentOf(marks[column]);
+  }
+
   // Definition lists separated only by blank lines are one list.
   Node* definitionList() {
     Node* parent = current();
@@ -333,6 +411,7 @@ class Converter {
 
   std::vector<Frame> stack_;
   FootnoteNumbering footnotes_;
+  int column_ = 0;  // of the next cell in the current table row
 };
 
 }  // namespace
@@ -353,7 +432,7 @@ cmark_parser* newParser(Syntax syntax) {
   // The definition list goes first: the table's hook ends the search for
   // a block start on any paragraph line it does not take.
   cmark_parser_attach_syntax_extension(parser, definitionListExtension());
-  for (const char* name : {"table", "strikethrough", "autolink"}) {
+  for (const char* name : {"table", "strikethrough", "autolink", "tasklist"}) {
     if (cmark_syntax_extension* extension = cmark_find_syntax_extension(name)) {
       cmark_parser_attach_syntax_extension(parser, extension);
     }

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "render/inline.h"
 #include "render/text.h"
 
 namespace quirel::render {
@@ -17,29 +18,76 @@ std::string itemOpening(int section, int number) {
   return "<li id=\"footnote-" + id + "\" class=\"footnote\"> ";
 }
 
-std::string_view openingTag(NodeKind kind) {
-  if (kind == NodeKind::Emph) return "<emph>";
-  if (kind == NodeKind::Strong) return "<strong>";
-  return {};
-}
-
-std::string_view closingTag(NodeKind kind) {
-  if (kind == NodeKind::Emph) return "</emph>";
-  if (kind == NodeKind::Strong) return "</strong>";
-  return {};
-}
-
-std::string leafContent(const Node& leaf) {
-  // Raw HTML is the author's own markup; everything else is text.
-  if (leaf.kind == NodeKind::HTMLSpan || leaf.kind == NodeKind::HTMLBlock) {
-    return std::string(leaf.literal);
+// A footnote shows its text like a paragraph does, in one run: its blocks
+// write no markup of their own.
+bool openInline(std::string& out, const Node& node, int section) {
+  switch (node.kind) {
+    case NodeKind::Emph:
+      out += "<emph>";
+      return true;
+    case NodeKind::Strong:
+      out += "<strong>";
+      return true;
+    case NodeKind::Del:
+      out += "<del>";
+      return true;
+    case NodeKind::Link:
+      if (node.footnoteNumber > 0) {
+        appendFootnoteLink(out, node, section);
+        return false;
+      }
+      appendLinkStart(out, node);
+      return true;
+    case NodeKind::Notes:
+      // Speaker notes stay the comment they were written as.
+      out += node.literal;
+      return false;
+    default:
+      return true;
   }
-  return escapeText(leaf.literal);
+}
+
+void closeInline(std::string& out, const Node& node) {
+  switch (node.kind) {
+    case NodeKind::Emph:
+      out += "</emph>";
+      return;
+    case NodeKind::Strong:
+      out += "</strong>";
+      return;
+    case NodeKind::Del:
+      out += "</del>";
+      return;
+    case NodeKind::Link:
+      out += "</a>";
+      return;
+    default:
+      return;
+  }
+}
+
+void appendLeaf(std::string& out, const Node& leaf) {
+  switch (leaf.kind) {
+    case NodeKind::HTMLSpan:
+    case NodeKind::HTMLBlock:
+      // Raw HTML is the author's own markup.
+      out += leaf.literal;
+      return;
+    case NodeKind::Code:
+      appendInlineCode(out, leaf);
+      return;
+    case NodeKind::Hardbreak:
+      out += "<br/>";
+      return;
+    default:
+      appendEscapedText(out, leaf.literal);
+      return;
+  }
 }
 
 }  // namespace
 
-std::string generateFootnoteItem(const Node& node) {
+std::string generateFootnoteItem(const Node& node, int section) {
   std::string out;
   struct Frame {
     const Node* node;
@@ -48,11 +96,10 @@ std::string generateFootnoteItem(const Node& node) {
   std::vector<Frame> open;
   auto enter = [&](const Node& n) {
     if (markdown::isLeaf(n.kind)) {
-      out += leafContent(n);
-      return;
+      appendLeaf(out, n);
+    } else if (openInline(out, n, section)) {
+      open.push_back({&n, 0});
     }
-    out += openingTag(n.kind);
-    open.push_back({&n, 0});
   };
 
   enter(node);
@@ -61,8 +108,9 @@ std::string generateFootnoteItem(const Node& node) {
     if (top.next < top.node->children.size()) {
       enter(*top.node->children[top.next++]);
     } else {
-      out += closingTag(top.node->kind);
+      const Node& done = *top.node;
       open.pop_back();
+      closeInline(out, done);
     }
   }
   return out;
@@ -76,7 +124,7 @@ std::string generateFootnotes(const Node& root, int section) {
     if (node.kind != NodeKind::List || !node.footnoteList) return markdown::WalkAction::Continue;
     for (const auto& item : node.children) {
       out += itemOpening(section, number++);
-      out += generateFootnoteItem(*item);
+      out += generateFootnoteItem(*item, section);
       out += "</li>";
     }
     return markdown::WalkAction::SkipChildren;

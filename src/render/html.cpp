@@ -5,254 +5,374 @@
 
 #include "highlight/highlight.h"
 #include "log/log.h"
-#include "markdown/parse.h"
 #include "render/code_block.h"
-#include "render/slug.h"
+#include "render/inline.h"
 #include "render/text.h"
 
 namespace quirel::render {
 
 namespace {
 
+using markdown::Align;
 using markdown::Node;
 using markdown::NodeKind;
+using markdown::Task;
 
 constexpr int kBulletedList = markdown::kListFirstItem;
 constexpr int kNumberedList = markdown::kListFirstItem | markdown::kListNumbered;
+constexpr int kDefinitionList = markdown::kListFirstItem | markdown::kListDefinition;
 
 std::string_view typeName(const Node& node) {
   return markdown::kindName(node.kind);
 }
 
-bool isNotesBlock(std::string_view literal) {
-  std::string_view trimmed = trimSpace(literal);
-  return trimmed.starts_with("<!--") && trimmed.ends_with("-->");
-}
-
-void eraseAll(std::string& text, std::string_view token) {
-  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
-    text.erase(at, token.size());
+// The nodes whose text leaves are written; a leaf anywhere else (straight in
+// a list or the document) writes nothing.
+bool holdsInlineContent(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::Paragraph:
+    case NodeKind::TableCell:
+    case NodeKind::Heading:
+    case NodeKind::Emph:
+    case NodeKind::Strong:
+    case NodeKind::Del:
+    case NodeKind::Link:
+      return true;
+    default:
+      return false;
   }
 }
 
-// A comment block holds speaker notes in Markdown; they are rendered like the
-// document itself and hidden until the reader asks for them.
-std::string notesBlock(std::string_view literal, const images::EncodedImages& images, int section) {
-  std::string content(literal);
-  eraseAll(content, "<!--");
-  // Erasing can join the pieces of a new "-->"; none may remain, or the notes
-  // could hold another notes block and nest without bound.
-  while (content.find("-->") != std::string::npos) eraseAll(content, "-->");
-  auto tree = markdown::parse(content, markdown::Syntax::Common);
-  std::string html = generateHTML(*tree, images, section);
-  return "<div class=\"notes invisible\">" + std::string(trimSpace(html)) + "</div>";
+// An item's paragraphs run together as the item's text.
+bool writesParagraphElement(const Node& paragraph) {
+  const Node* parent = paragraph.parent;
+  return parent != nullptr && parent->kind != NodeKind::Item && parent->kind != NodeKind::Term &&
+         parent->kind != NodeKind::Definition;
 }
 
-std::string figure(const Node& leaf, const Node& image, const images::EncodedImages& images) {
-  std::string_view source = image.destination;
-  if (auto found = images.find(std::string(source)); found != images.end()) {
-    source = found->second;
-  } else {
-    log::error("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
+std::string_view cellStyle(Align align) {
+  switch (align) {
+    case Align::Left:
+      return " style=\"text-align: left\"";
+    case Align::Center:
+      return " style=\"text-align: center\"";
+    case Align::Right:
+      return " style=\"text-align: right\"";
+    default:
+      return {};
   }
-  return "<div><figure><img src=\"" + escapeAttribute(source) + "\" alt=\"" +
-         escapeAttribute(leaf.literal) + "\"/><figcaption>" + escapeText(leaf.literal) +
-         "</figcaption></figure></div>";
 }
 
-// Appends "<tag>", the escaped text and "</tag>" without temporaries: text
-// leaves are most of a document.
-void appendElement(std::string& out, std::string_view tag, std::string_view text) {
-  out += '<';
-  out += tag;
-  out += '>';
-  appendEscapedText(out, text);
-  out += "</";
-  out += tag;
-  out += '>';
+// The text of a heading starts and ends where its words do.
+std::string_view headingEdgesTrimmed(const Node& leaf) {
+  std::string_view literal = leaf.literal;
+  const Node& heading = *leaf.parent;
+  const bool first = heading.children.front().get() == &leaf;
+  const bool last = heading.children.back().get() == &leaf;
+  if (!first && !last) return literal;
+  std::string_view words = trimSpace(literal);
+  if (words.empty()) return words;
+  const size_t lead = words.data() - literal.data();
+  const size_t trail = literal.size() - lead - words.size();
+  if (first) literal.remove_prefix(lead);
+  if (last) literal.remove_suffix(trail);
+  return literal;
 }
 
-// The markup of a leaf depends first on its parent: inside headings and inline
-// containers every leaf becomes an element of its own, whatever its kind.
-void appendLeaf(std::string& out, const Node& leaf, const images::EncodedImages& images,
-                int section) {
-  const Node* parent = leaf.parent;
-  if (parent == nullptr) {
-    log::warn("leaf node has no parent", {{"type", typeName(leaf)}});
-    return;
+class Writer {
+ public:
+  Writer(const images::EncodedImages& images, int section, PageIds& page,
+         std::vector<HeadingAnchor>& headings)
+      : images_(images), section_(section), anchors_(page), headings_(headings) {}
+
+  // Documents may nest far deeper than the call stack allows, so the tree
+  // is walked with an explicit stack of open containers.
+  std::string write(const Node& root) {
+    enter(root);
+    while (!open_.empty()) {
+      Frame& top = open_.back();
+      if (top.next < top.node->children.size()) {
+        enter(*top.node->children[top.next++]);
+      } else {
+        const Frame done = top;
+        open_.pop_back();
+        close(*done.node, done.start);
+      }
+    }
+    return std::move(out_);
   }
 
-  switch (parent->kind) {
-    case NodeKind::Heading: {
-      const std::string level = std::to_string(parent->level);
-      out += "<h";
-      out += level;
-      out += " id=\"";
-      out += makeSlug(leaf.literal);
-      out += "\">";
-      appendEscapedText(out, trimSpace(leaf.literal));
-      out += "</h";
-      out += level;
-      out += '>';
+ private:
+  struct Frame {
+    const Node* node;
+    size_t next;
+    size_t start;  // where the container's content begins in the output
+  };
+
+  void enter(const Node& node) {
+    if (markdown::isLeaf(node.kind)) {
+      writeLeaf(node);
+    } else if (open(node)) {
+      open_.push_back({&node, 0, out_.size()});
+    }
+  }
+
+  // Writes a container's start; false when its children are left out.
+  bool open(const Node& node) {
+    switch (node.kind) {
+      case NodeKind::Heading:
+        openHeading(node);
+        return true;
+      case NodeKind::Emph:
+        out_ += "<em>";
+        return true;
+      case NodeKind::Strong:
+        out_ += "<strong>";
+        return true;
+      case NodeKind::Del:
+        out_ += "<del>";
+        return true;
+      case NodeKind::Link:
+        if (node.footnoteNumber > 0) {
+          appendFootnoteLink(out_, node, section_);
+          return false;
+        }
+        appendLinkStart(out_, node);
+        return true;
+      case NodeKind::Image:
+        writeFigure(node);
+        return false;
+      case NodeKind::Notes:
+        ++notesDepth_;
+        out_ += "<div class=\"notes invisible\">";
+        return true;
+      case NodeKind::List:
+        return openList(node);
+      case NodeKind::Item:
+        openItem(node);
+        return true;
+      case NodeKind::Paragraph:
+        if (writesParagraphElement(node)) out_ += "<p>";
+        return true;
+      case NodeKind::TableCell:
+        out_ += node.header ? "<th" : "<td";
+        out_ += cellStyle(node.align);
+        out_ += '>';
+        return true;
+      default:
+        out_ += simpleMarkup(node).open;
+        return true;
+    }
+  }
+
+  void close(const Node& node, size_t start) {
+    switch (node.kind) {
+      case NodeKind::Heading:
+        out_ += "</h";
+        out_ += std::to_string(node.level);
+        out_ += '>';
+        return;
+      case NodeKind::Emph:
+        out_ += "</em>";
+        return;
+      case NodeKind::Strong:
+        out_ += "</strong>";
+        return;
+      case NodeKind::Del:
+        out_ += "</del>";
+        return;
+      case NodeKind::Link:
+        out_ += "</a>";
+        return;
+      case NodeKind::Notes:
+        --notesDepth_;
+        trimFrom(start);
+        out_ += "</div>";
+        return;
+      case NodeKind::List:
+        closeList(node);
+        return;
+      case NodeKind::Paragraph:
+        if (writesParagraphElement(node)) out_ += "</p>";
+        return;
+      case NodeKind::TableCell:
+        out_ += node.header ? "</th>" : "</td>";
+        return;
+      default:
+        out_ += simpleMarkup(node).close;
+        return;
+    }
+  }
+
+  struct Markup {
+    std::string_view open;
+    std::string_view close;
+  };
+
+  static Markup simpleMarkup(const Node& node) {
+    switch (node.kind) {
+      case NodeKind::BlockQuote:
+        return {"<quote>", "</quote>"};
+      case NodeKind::Item:
+        return {"<li>", "</li>"};
+      case NodeKind::Term:
+        return {"<dt>", "</dt>"};
+      case NodeKind::Definition:
+        return {"<dd>", "</dd>"};
+      case NodeKind::Table:
+        return {"<table>", "</table>"};
+      case NodeKind::TableHead:
+        return {"<thead>", "</thead>"};
+      case NodeKind::TableBody:
+        return {"<tbody>", "</tbody>"};
+      case NodeKind::TableRow:
+        return {"<tr>", "</tr>"};
+      default:
+        return {};
+    }
+  }
+
+  void openHeading(const Node& heading) {
+    headings_.push_back(anchors_.next(heading, notesDepth_ == 0));
+    out_ += "<h";
+    out_ += std::to_string(heading.level);
+    out_ += " id=\"";
+    out_ += headings_.back().id;
+    out_ += "\">";
+  }
+
+  bool openList(const Node& list) {
+    if (list.footnoteList) {
+      // The footnotes are rendered as their own list, apart from the body.
+      log::debug("ignoring footnotes list");
+      return false;
+    }
+    if (list.listFlags == kBulletedList) {
+      out_ += "<ul>";
+    } else if (list.listFlags == kNumberedList) {
+      out_ += "<ol>";
+    } else if (list.listFlags == kDefinitionList) {
+      out_ += "<dl>";
+    } else {
+      log::warn("unknown list flag", {{"flag", list.listFlags}});
+    }
+    return true;
+  }
+
+  void closeList(const Node& list) {
+    if (list.listFlags == kBulletedList) {
+      out_ += "</ul>";
+    } else if (list.listFlags == kNumberedList) {
+      out_ += "</ol>";
+    } else if (list.listFlags == kDefinitionList) {
+      out_ += "</dl>";
+    } else {
+      log::warn("unknown list flag", {{"flag", list.listFlags}});
+    }
+  }
+
+  void openItem(const Node& item) {
+    switch (item.task) {
+      case Task::Open:
+        out_ += "<li class=\"task\"><input type=\"checkbox\" disabled/> ";
+        return;
+      case Task::Done:
+        out_ += "<li class=\"task\"><input type=\"checkbox\" checked disabled/> ";
+        return;
+      default:
+        out_ += "<li>";
+        return;
+    }
+  }
+
+  void writeFigure(const Node& image) {
+    std::string_view source = image.destination;
+    if (auto found = images_.find(std::string(source)); found != images_.end()) {
+      source = found->second;
+    } else {
+      log::error("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
+    }
+    const Node* alt = image.firstChild();
+    const std::string_view text = alt != nullptr ? std::string_view(alt->literal) : "";
+    out_ += "<div><figure><img src=\"";
+    out_ += escapeAttribute(source);
+    out_ += "\" alt=\"";
+    out_ += escapeAttribute(text);
+    out_ += "\"/><figcaption>";
+    appendEscapedText(out_, text);
+    out_ += "</figcaption></figure></div>";
+  }
+
+  void writeLeaf(const Node& leaf) {
+    const Node* parent = leaf.parent;
+    if (parent == nullptr) {
+      log::warn("leaf node has no parent", {{"type", typeName(leaf)}});
       return;
     }
-    case NodeKind::Emph:
-      appendElement(out, "em", leaf.literal);
-      return;
-    case NodeKind::Strong:
-      appendElement(out, "strong", trimSpace(leaf.literal));
-      return;
-    case NodeKind::Del:
-      appendElement(out, "del", trimSpace(leaf.literal));
-      return;
-    case NodeKind::Link:
-      out += "<a href=\"";
-      out += escapeAttribute(parent->destination);
-      out += "\" target=\"_blank\">";
-      appendEscapedText(out, leaf.literal);
-      out += "</a>";
-      return;
-    case NodeKind::Image:
-      out += figure(leaf, *parent, images);
-      return;
-    default:
-      break;
-  }
-
-  switch (leaf.kind) {
-    case NodeKind::HorizontalRule:
-      out += "<hr/>";
-      return;
-    case NodeKind::Hardbreak:
-      out += "<br/>";
-      return;
-    case NodeKind::HTMLBlock:
-      if (isNotesBlock(leaf.literal)) {
-        out += notesBlock(leaf.literal, images, section);
-      } else {
-        out += leaf.literal;
-      }
-      return;
-    case NodeKind::CodeBlock:
-      out += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
-      return;
-    default:
-      break;
-  }
-
-  if (parent->kind == NodeKind::Paragraph || parent->kind == NodeKind::TableCell) {
+    switch (leaf.kind) {
+      case NodeKind::HorizontalRule:
+        out_ += "<hr/>";
+        return;
+      case NodeKind::Hardbreak:
+        out_ += "<br/>";
+        return;
+      case NodeKind::HTMLBlock:
+        out_ += leaf.literal;
+        return;
+      case NodeKind::CodeBlock:
+        out_ += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
+        return;
+      default:
+        break;
+    }
+    if (!holdsInlineContent(parent->kind)) return;
     switch (leaf.kind) {
       case NodeKind::Text:
-        appendEscapedText(out, leaf.literal);
+        appendEscapedText(out_, parent->kind == NodeKind::Heading ? headingEdgesTrimmed(leaf)
+                                                                  : std::string_view(leaf.literal));
         return;
       case NodeKind::Code:
-        out += "<code>";
-        out += escapeCode(leaf.literal);
-        out += "</code>";
+        appendInlineCode(out_, leaf);
+        return;
+      case NodeKind::HTMLSpan:
+        // The writer's own markup, like a block of HTML.
+        out_ += leaf.literal;
         return;
       default:
         log::warn("unexpected type", {{"type", typeName(leaf)}});
         return;
     }
   }
-}
 
-struct Markup {
-  std::string_view open;
-  std::string_view close;
+  // Removes white space at both ends of what was written since `start`.
+  void trimFrom(size_t start) {
+    const std::string_view content(out_.data() + start, out_.size() - start);
+    const std::string_view kept = trimSpace(content);
+    const size_t lead = kept.empty() ? content.size() : kept.data() - content.data();
+    out_.resize(start + lead + kept.size());
+    out_.erase(start, lead);
+  }
+
+  const images::EncodedImages& images_;
+  const int section_;
+  HeadingAnchors anchors_;
+  std::vector<HeadingAnchor>& headings_;
+  std::vector<Frame> open_;
+  std::string out_;
+  int notesDepth_ = 0;
 };
-
-bool isUnknownList(const Node& node) {
-  return node.kind == NodeKind::List && !node.footnoteList && node.listFlags != kBulletedList &&
-         node.listFlags != kNumberedList;
-}
-
-Markup containerMarkup(const Node& node) {
-  switch (node.kind) {
-    case NodeKind::BlockQuote:
-      return {"<quote>", "</quote>"};
-    case NodeKind::List:
-      if (node.listFlags == kBulletedList) return {"<ul>", "</ul>"};
-      if (node.listFlags == kNumberedList) return {"<ol>", "</ol>"};
-      return {};
-    case NodeKind::Item:
-      return {"<li>", "</li>"};
-    case NodeKind::Paragraph:
-      // An item's paragraphs run together as the item's text.
-      if (node.parent == nullptr || node.parent->kind == NodeKind::Item) return {};
-      return {"<p>", "</p>"};
-    case NodeKind::Table:
-      return {"<table>", "</table>"};
-    case NodeKind::TableHead:
-      return {"<thead>", "</thead>"};
-    case NodeKind::TableBody:
-      return {"<tbody>", "</tbody>"};
-    case NodeKind::TableRow:
-      return {"<tr>", "</tr>"};
-    case NodeKind::TableCell:
-      return node.header ? Markup{"<th>", "</th>"} : Markup{"<td>", "</td>"};
-    default:
-      return {};
-  }
-}
-
-std::string footnoteLink(const Node& link, int section) {
-  std::string number = std::to_string(link.footnoteNumber);
-  std::string id = section == 0 ? number : std::to_string(section) + "-" + number;
-  return "<a data-id=\"" + id + "\" class=\"footnote-link\">" + number + "</a>";
-}
-
-// Writes a container's opening markup; false when its children are to be
-// left out altogether.
-bool openContainer(const Node& node, int section, std::string& out) {
-  if (node.kind == NodeKind::List && node.footnoteList) {
-    // The footnotes are rendered as their own list, apart from the body.
-    log::warn("ignoring footnotes list");
-    return false;
-  }
-  if (isUnknownList(node)) log::warn("unknown list flag", {{"flag", node.listFlags}});
-  if (node.kind == NodeKind::Link && node.footnoteNumber > 0) out += footnoteLink(node, section);
-  out += containerMarkup(node).open;
-  return true;
-}
-
-void closeContainer(const Node& node, std::string& out) {
-  if (isUnknownList(node)) log::warn("unknown list flag", {{"flag", node.listFlags}});
-  out += containerMarkup(node).close;
-}
 
 }  // namespace
 
+std::string generateHTML(const Node& root, const images::EncodedImages& images, int section,
+                         PageIds& page, std::vector<HeadingAnchor>& headings) {
+  return Writer(images, section < 1 ? 0 : section, page, headings).write(root);
+}
+
 std::string generateHTML(const Node& root, const images::EncodedImages& images, int section) {
-  if (section < 1) section = 0;
-  std::string out;
-
-  // Documents may nest far deeper than the call stack allows, so the tree is
-  // walked with an explicit stack of open containers.
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> open;
-  auto enter = [&](const Node& node) {
-    if (markdown::isLeaf(node.kind)) {
-      appendLeaf(out, node, images, section);
-    } else if (openContainer(node, section, out)) {
-      open.push_back({&node, 0});
-    }
-  };
-
-  enter(root);
-  while (!open.empty()) {
-    Frame& top = open.back();
-    if (top.next < top.node->children.size()) {
-      enter(*top.node->children[top.next++]);
-    } else {
-      closeContainer(*top.node, out);
-      open.pop_back();
-    }
-  }
-  return out;
+  PageIds page;
+  std::vector<HeadingAnchor> headings;
+  return generateHTML(root, images, section, page, headings);
 }
 
 }  // namespace quirel::render

@@ -41,6 +41,12 @@ std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
                                       int section) {
+  PageIds page;
+  return renderSection(path, collectionTitle, section, page);
+}
+
+Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
+                                      int section, PageIds& page) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
   std::string body;
@@ -53,10 +59,12 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
   renderedSection result;
-  result.Body = placeFrontMatter(generateHTML(*tree, encoded, section), frontMatter);
-  if (section < 1) result.ToC = generateToC(*tree);
+  result.Body =
+      placeFrontMatter(generateHTML(*tree, encoded, section, page, result.Headings), frontMatter);
+  if (section < 1) result.ToC = generateToC(result.Headings);
   result.Footnotes = generateFootnotes(*tree, section);
   result.frontMatter = std::move(frontMatter);
+  for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
 

@@ -52,7 +52,7 @@ std::string makeSlug(std::string_view text) {
   std::string ascii;
   ascii.reserve(text.size());
   for (size_t at = 0; at < text.size();) {
-    Decoded d = decodeUtf8(text, at);
+    utf8::Decoded d = utf8::decode(text, at);
     at += d.length;
     if (const char* replacement = substitute(d.codePoint)) {
       ascii += replacement;

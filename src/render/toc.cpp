@@ -13,46 +13,48 @@ namespace quirel::render {
 namespace {
 
 using markdown::Node;
-using markdown::NodeKind;
-using markdown::WalkAction;
 
 constexpr std::string_view kOpen = "<div class=\"toc\">";
 constexpr std::string_view kClose = "</div>";
 
-// Only a heading's first child names it: its anchor is the id the body gives
-// the heading's first element, so clicking the entry reaches the heading.
-std::string entry(const Node& heading, const Node& first) {
-  std::string level = std::to_string(heading.level);
-  std::string anchor = makeSlug(first.literal);
-  return "<h" + level + " id=\"toc-" + anchor + "\" onclick=\"goToHeading('" + anchor + "')\">" +
-         escapeText(trimSpace(first.literal)) + "</h" + level + ">";
+// An entry shows what its heading says and leads to the heading's id.
+void appendEntry(std::string& out, const HeadingAnchor& heading) {
+  const std::string level = std::to_string(heading.level);
+  out += "<h" + level + " id=\"toc-" + heading.id + "\" onclick=\"goToHeading('" + heading.id +
+         "')\">";
+  appendEscapedText(out, trimSpace(heading.text));
+  out += "</h" + level + ">";
 }
 
-void appendEntries(const Node& root, bool logEntries, std::string& out) {
-  markdown::walk(root, [&](const Node& node) {
-    if (node.kind != NodeKind::Heading) return WalkAction::Continue;
-    const Node* first = node.firstChild();
-    if (first == nullptr) {
-      log::warn("heading node has no first child", {{"level", node.level}});
-      return WalkAction::Continue;
+void appendEntries(std::string& out, std::span<const HeadingAnchor> headings, bool logEntries) {
+  for (const HeadingAnchor& heading : headings) {
+    if (!heading.listed) continue;
+    if (heading.empty) {
+      log::warn("heading node has no first child", {{"level", heading.level}});
+      continue;
     }
-    if (logEntries) log::debug("heading", {{"text", first->literal}, {"level", node.level}});
-    out += entry(node, *first);
-    return WalkAction::Continue;
-  });
+    if (logEntries) log::debug("heading", {{"text", heading.text}, {"level", heading.level}});
+    appendEntry(out, heading);
+  }
 }
 
 }  // namespace
 
-std::string generateToC(const Node& root) {
+std::string generateToC(std::span<const HeadingAnchor> headings) {
   std::string out(kOpen);
-  appendEntries(root, true, out);
+  appendEntries(out, headings, true);
   out += kClose;
   return out;
 }
 
+std::string generateToC(const Node& root) {
+  PageIds page;
+  return generateToC(anchorHeadings(root, page));
+}
+
 std::string generateGlobalToC(const std::vector<std::string>& paths) {
   std::string out(kOpen);
+  PageIds page;
   for (const std::string& path : paths) {
     auto text = markdown::readDocument(path);
     if (!text) {
@@ -63,7 +65,7 @@ std::string generateGlobalToC(const std::vector<std::string>& paths) {
     // no entries; its problem is reported where the section is rendered.
     markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
     auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
-    appendEntries(*tree, false, out);
+    appendEntries(out, anchorHeadings(*tree, page), false);
   }
   out += kClose;
   return out;
@@ -74,22 +76,24 @@ Result<std::string> extractFirstH1ID(const std::string& path) {
   if (!text) return std::unexpected(text.error());
 
   // The front matter is dropped as it is for rendering, so that a comment
-  // line in it cannot pass for the first heading.
+  // line in it cannot pass for the first heading; the body is parsed as it
+  // is rendered, so that the id is the one the page has.
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
   std::string_view body = split.error ? std::string_view(*text) : std::string_view(split.body);
-  auto tree = markdown::parse(body, markdown::Syntax::Common);
+  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  PageIds page;
+  return firstH1Id(anchorHeadings(*tree, page), path);
+}
 
-  std::string id;
-  markdown::walk(*tree, [&](const Node& node) {
-    if (node.kind != NodeKind::Heading || node.level != 1) return WalkAction::Continue;
-    if (const Node* first = node.firstChild()) id = makeSlug(first->literal);
-    return WalkAction::Stop;
-  });
-  if (!id.empty()) return id;
-
+std::string firstH1Id(std::span<const HeadingAnchor> headings, const std::string& path) {
+  for (const HeadingAnchor& heading : headings) {
+    if (heading.level != 1 || !heading.listed) continue;
+    if (!heading.id.empty()) return heading.id;
+    break;
+  }
   std::string_view name = path::baseName(path);
   if (name.ends_with(".md")) name.remove_suffix(3);
-  id = makeSlug(name);
+  std::string id = makeSlug(name);
   log::warn("no h1 found, falling back to filename slug", {{"path", path}, {"id", id}});
   return id;
 }

@@ -69,7 +69,8 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
         "- *[inside emphasis](a.md)*\n"
         "- [Missing](ghost.md)\n"
         "- [Web](https://example.org/x.md)\n"
-        "- [Twice](a.md)\n");
+        "- [Twice](a.md)\n\n"
+        "<!--\n- [Commented out](b.md)\n-->\n");
   auto sections = extractDocumentSections(index());
   ASSERT_TRUE(sections) << sections.error().message;
   std::vector<std::pair<std::string, std::string>> got;
@@ -187,6 +188,25 @@ TEST_F(BindTest, CombinedPutsEverySectionOnOnePage) {
   // The global table of contents holds the headings of all sections.
   EXPECT_NE(page.find("id=\"toc-intro\""), std::string::npos);
   EXPECT_NE(page.find("id=\"toc-middle\""), std::string::npos);
+}
+
+// One page, one set of ids: a heading of a later section that has the same
+// text as an earlier one is numbered on, and the cover and the table of
+// contents lead to the numbered id.
+TEST_F(BindTest, CombinedHeadingIdsAreUniqueAcrossThePage) {
+  write("one.md", "# Intro\n\n## Setup\n");
+  write("two.md", "## Overview\n\n# Intro\n\n## Setup\n\n# Run `make` *again*\n");
+  write("_index.md", "---\ntitle: Book\n---\n- [One](one.md)\n- [Two](two.md)\n");
+  ASSERT_TRUE(Bind(index(), "combined")) << log_;
+  std::string page = read("index.html");
+  for (const char* id : {"intro", "setup", "overview", "intro-1", "setup-1", "run-make-again"}) {
+    EXPECT_EQ(count(page, std::string(" id=\"") + id + "\""), 1u) << id;
+    EXPECT_EQ(count(page, std::string(" id=\"toc-") + id + "\""), 1u) << id;
+  }
+  EXPECT_NE(page.find("<a href=\"#intro\">One</a>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<a href=\"#intro-1\">Two</a>"), std::string::npos);
+  EXPECT_NE(page.find("onclick=\"goToHeading('setup-1')\""), std::string::npos);
+  EXPECT_EQ(log_.find("no h1 found"), std::string::npos);
 }
 
 TEST_F(BindTest, CombinedWithNoSectionsHoldsTheCoverAndOneRule) {

@@ -61,7 +61,14 @@ const TreeCase kTreeCases[] = {
     {"fenced_and_indented_code", "```lisp\n(a)\n```\n\n    plain",
      "Document(CodeBlock[lisp]\"(a)\n\" CodeBlock[]\"plain\n\")"},
     {"html_block_and_comment", "<div>\nx\n</div>\n\n<!-- say hello -->",
-     "Document(HTMLBlock\"<div>\nx\n</div>\n\" HTMLBlock\"<!-- say hello -->\n\")"},
+     "Document(HTMLBlock\"<div>\nx\n</div>\n\" Notes(Paragraph(Text\"say hello\")))"},
+    // A blank the trim of a comment removes is any Unicode white space.
+    {"notes_parsed_once_with_a_trailing_no_break_space",
+     "<!-- ![i](in.png) ## Said -->\xC2\xA0\n\n<!-- *a* -->",
+     "Document(Notes(Paragraph(Image[in.png](Text\"i\") Text\" ## Said \xC2\xA0\")) "
+     "Notes(Paragraph(Emph(Text\"a\"))))"},
+    {"notes_without_footnotes", "<!--\nn[^1]\n\n[^1]: x\n-->",
+     "Document(Notes(Paragraph(Text\"n\" Link[x](Text\"^1\"))))"},
     {"inline_html_code_and_breaks", "a <b>c</b> `d`  \ne\\\nf",
      "Document(Paragraph(Text\"a \" HTMLSpan\"<b>\" Text\"c\" HTMLSpan\"</b>\" Text\" \" "
      "Code\"d\" Hardbreak\"\" Text\"e\" Hardbreak\"\" Text\"f\"))"},
@@ -74,28 +81,37 @@ const TreeCase kTreeCases[] = {
      "Document(Paragraph(Image[pics/p.png](Text\"a b c\nd\")))"},
     {"character_references", "x &lt; y &amp; z", "Document(Paragraph(Text\"x < y & z\"))"},
     {"table", "| A | B |\n|---|--:|\n| 1 | 2 |\n| 3 | 4 |",
-     "Document(Table(TableHead(TableRow(TableCell[th](Text\"A\") TableCell[th](Text\"B\"))) "
-     "TableBody(TableRow(TableCell(Text\"1\") TableCell(Text\"2\")) "
-     "TableRow(TableCell(Text\"3\") TableCell(Text\"4\")))))"},
+     "Document(Table(TableHead(TableRow(TableCell[th](Text\"A\") TableCell[th][right](Text\"B\"))) "
+     "TableBody(TableRow(TableCell(Text\"1\") TableCell[right](Text\"2\")) "
+     "TableRow(TableCell(Text\"3\") TableCell[right](Text\"4\")))))"},
+    {"table_alignments_by_column", "| L | C | R | N |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |",
+     "Document(Table(TableHead(TableRow(TableCell[th][left](Text\"L\") "
+     "TableCell[th][center](Text\"C\") TableCell[th][right](Text\"R\") TableCell[th](Text\"N\"))) "
+     "TableBody(TableRow(TableCell[left](Text\"1\") TableCell[center](Text\"2\") "
+     "TableCell[right](Text\"3\") TableCell(Text\"4\")))))"},
+    {"task_list_items", "- [ ] open\n- [x] done\n- [X] also\n- plain\n- [y] no task",
+     "Document(List[16](Item[ ](Paragraph(Text\"open\")) Item[x](Paragraph(Text\"done\")) "
+     "Item[x](Paragraph(Text\"also\")) Item(Paragraph(Text\"plain\")) "
+     "Item(Paragraph(Text\"[y] no task\"))))"},
     {"table_without_body_rows", "| A |\n|---|",
      "Document(Table(TableHead(TableRow(TableCell[th](Text\"A\")))))"},
     {"definition_list", "Term\n: first\n: second",
-     "Document(List[18](Item(Paragraph(Text\"Term\")) Item(Paragraph(Text\"first\")) "
-     "Item(Paragraph(Text\"second\"))))"},
+     "Document(List[18](Term(Paragraph(Text\"Term\")) Definition(Paragraph(Text\"first\")) "
+     "Definition(Paragraph(Text\"second\"))))"},
     {"definition_continues_across_blank_lines", "Term\n: first\n\n  more\n\nafter",
-     "Document(List[18](Item(Paragraph(Text\"Term\")) Item(Paragraph(Text\"first\") "
+     "Document(List[18](Term(Paragraph(Text\"Term\")) Definition(Paragraph(Text\"first\") "
      "Paragraph(Text\"more\"))) Paragraph(Text\"after\"))"},
     {"definition_lists_in_a_row_are_one", "A\n: a\n\nB\n: b",
-     "Document(List[18](Item(Paragraph(Text\"A\")) Item(Paragraph(Text\"a\")) "
-     "Item(Paragraph(Text\"B\")) Item(Paragraph(Text\"b\"))))"},
+     "Document(List[18](Term(Paragraph(Text\"A\")) Definition(Paragraph(Text\"a\")) "
+     "Term(Paragraph(Text\"B\")) Definition(Paragraph(Text\"b\"))))"},
     {"term_with_inline_markup", "*Term*\n: def",
-     "Document(List[18](Item(Paragraph(Emph(Text\"Term\"))) Item(Paragraph(Text\"def\"))))"},
+     "Document(List[18](Term(Paragraph(Emph(Text\"Term\"))) Definition(Paragraph(Text\"def\"))))"},
     {"link_definition_before_a_term_is_used", "[r]: /url\nSee [x][r]\n: def",
-     "Document(List[18](Item(Paragraph(Text\"See \" Link[/url](Text\"x\"))) "
-     "Item(Paragraph(Text\"def\"))))"},
+     "Document(List[18](Term(Paragraph(Text\"See \" Link[/url](Text\"x\"))) "
+     "Definition(Paragraph(Text\"def\"))))"},
     {"colon_without_blank_is_text", "Term\n:no", "Document(Paragraph(Text\"Term\n:no\"))"},
     {"definition_list_before_a_table", "T\n: d\n\n| A |\n|---|\n| 1 |",
-     "Document(List[18](Item(Paragraph(Text\"T\")) Item(Paragraph(Text\"d\"))) "
+     "Document(List[18](Term(Paragraph(Text\"T\")) Definition(Paragraph(Text\"d\"))) "
      "Table(TableHead(TableRow(TableCell[th](Text\"A\"))) "
      "TableBody(TableRow(TableCell(Text\"1\")))))"},
     {"undefined_footnote_is_text", "a[^nope] b", "Document(Paragraph(Text\"a[^nope] b\"))"},

@@ -8,7 +8,7 @@ namespace quirel::markdown::testing {
 
 // One line per tree, nodes in document order: "Kind(children...)", leaves
 // as Kind"literal", list flags, heading levels, footnote numbers, header
-// cells and destinations in brackets.
+// cells, column alignments, task states and destinations in brackets.
 inline std::string dumpTree(const Node& root) {
   std::string out;
   struct Frame {
@@ -28,6 +28,12 @@ inline std::string dumpTree(const Node& root) {
       out += "[" + node.destination + "]";
     }
     if (node.kind == NodeKind::TableCell && node.header) out += "[th]";
+    if (node.align != Align::None) {
+      constexpr const char* kAlign[] = {"", "[left]", "[center]", "[right]"};
+      out += kAlign[static_cast<int>(node.align)];
+    }
+    if (node.task == Task::Open) out += "[ ]";
+    if (node.task == Task::Done) out += "[x]";
     if (node.kind == NodeKind::CodeBlock) out += "[" + node.info + "]";
     if (isLeaf(node.kind)) {
       out += "\"" + node.literal + "\"";

@@ -41,9 +41,12 @@ TEST(GenerateFootnoteItem, Content) {
   const Case cases[] = {
       {"see *this*", "see <emph>this</emph>"},
       {"**bold** text", "<strong>bold</strong> text"},
-      {"x `y` z", "x y z"},
-      {"a [site](https://x.org) b", "a site b"},
-      {"~~gone~~", "gone"},
+      {"x `y` z", "x <code>y</code> z"},
+      {"See [report](https://example.org).",
+       "See <a href=\"https://example.org\" target=\"_blank\">report</a>."},
+      {"[back](#intro)", "<a href=\"#intro\">back</a>"},
+      {"~~gone~~ `<b>`", "<del>gone</del> <code>&lt;b&gt;</code>"},
+      {"<kbd>Ctrl</kbd>\\\n*next*", "<kbd>Ctrl</kbd><br/><emph>next</emph>"},
       {"x < y & z", "x &lt; y &amp; z"},
       {"raw <b>bold</b>", "raw <b>bold</b>"},
   };
@@ -53,6 +56,16 @@ TEST(GenerateFootnoteItem, Content) {
                                          c.content + "</li></ol>")
         << c.footnote;
   }
+}
+
+TEST(GenerateFootnoteItem, ReferencesAndNotesInsideAFootnote) {
+  EXPECT_EQ(footnotesOf("t[^1]\n\n[^1]: see[^2]\n\n[^2]: two\n", 3),
+            "<ol><li id=\"footnote-3-1\" class=\"footnote\"> see"
+            "<a data-id=\"3-2\" class=\"footnote-link\">2</a></li>"
+            "<li id=\"footnote-3-2\" class=\"footnote\"> two</li></ol>");
+  // Speaker notes in a footnote stay the comment they were written as.
+  EXPECT_EQ(footnotesOf("t[^1]\n\n[^1]: a\n\n    <!-- *b* -->\n"),
+            "<ol><li id=\"footnote-1\" class=\"footnote\"> a<!-- *b* -->\n</li></ol>");
 }
 
 TEST(GenerateFootnoteItem, ParagraphsRunTogetherAndDepthIsNoLimit) {

@@ -33,23 +33,32 @@ TEST(GenerateHTML, Markup) {
       {"emphasis keeps its blanks",
        [] { return doc(para(text("One "), make(NodeKind::Emph, text(" two ")), text(" three"))); },
        "<p>One <em> two </em> three</p>"},
-      {"strong and strikethrough are trimmed",
+      {"strong and strikethrough keep their blanks",
        [] {
          return doc(para(make(NodeKind::Strong, text(" x ")), text(" y "),
                          make(NodeKind::Del, text(" z "))));
        },
-       "<p><strong>x</strong> y <del>z</del></p>"},
-      {"only leaves directly inside are wrapped",
+       "<p><strong> x </strong> y <del> z </del></p>"},
+      {"a container writes its element once, around all its children",
        [] {
          return doc(para(make(NodeKind::Emph, text("one "), make(NodeKind::Strong, text("two")),
                               text(" three"))));
        },
-       "<p><em>one </em><strong>two</strong><em> three</em></p>"},
+       "<p><em>one <strong>two</strong> three</em></p>"},
+      {"inline leaves inside any container",
+       [] {
+         return doc(para(make(NodeKind::Del, text("a "), code("<b>"), leaf(NodeKind::Hardbreak, ""),
+                              leaf(NodeKind::HTMLSpan, "<kbd>"), text("k"),
+                              leaf(NodeKind::HTMLSpan, "</kbd>"))));
+       },
+       "<p><del>a <code>&lt;b&gt;</code><br/><kbd>k</kbd></del></p>"},
       {"link", [] { return doc(para(link("https://x.org/?a=1&b=\"2\"", text("site")))); },
        "<p><a href=\"https://x.org/?a=1&amp;b=&#34;2&#34;\" target=\"_blank\">site</a></p>"},
-      {"link around emphasis keeps only the emphasis",
+      {"link around emphasis",
        [] { return doc(para(link("https://x.org", make(NodeKind::Emph, text("site"))))); },
-       "<p><em>site</em></p>"},
+       "<p><a href=\"https://x.org\" target=\"_blank\"><em>site</em></a></p>"},
+      {"link into the page stays in the tab", [] { return doc(para(link("#setup", text("s")))); },
+       "<p><a href=\"#setup\">s</a></p>"},
       {"block quote", [] { return doc(make(NodeKind::BlockQuote, para(text("q")))); },
        "<quote><p>q</p></quote>"},
       {"bulleted list", [] { return doc(list(kBulleted, item("one"), item("two"))); },
@@ -77,13 +86,42 @@ TEST(GenerateHTML, Markup) {
       {"heading", [] { return doc(heading(1, text("Intro"))); }, "<h1 id=\"intro\">Intro</h1>"},
       {"heading text is trimmed, its id slugged", [] { return doc(heading(3, text("  Q&A  "))); },
        "<h3 id=\"qanda\">Q&amp;A</h3>"},
-      {"every leaf of a heading is a heading element",
-       [] { return doc(heading(2, text("Use "), code("x"), text(" here"))); },
-       "<h2 id=\"use\">Use</h2><h2 id=\"x\">x</h2><h2 id=\"here\">here</h2>"},
+      {"a heading is one element around all its leaves",
+       [] { return doc(heading(2, text(" Use "), code("x"), text(" here "))); },
+       "<h2 id=\"use-x-here\">Use <code>x</code> here</h2>"},
+      {"a hard break in a heading is a blank of its id",
+       [] { return doc(heading(2, text("a"), leaf(NodeKind::Hardbreak, ""), text("b"))); },
+       "<h2 id=\"a-b\">a<br/>b</h2>"},
       {"punctuation-only heading has an empty id", [] { return doc(heading(2, text("!!!"))); },
        "<h2 id=\"\">!!!</h2>"},
-      {"emphasised heading is no heading element",
-       [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); }, "<em>Intro</em>"},
+      {"emphasised heading",
+       [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); },
+       "<h1 id=\"intro\"><em>Intro</em></h1>"},
+      {"same headings get numbered ids, skipping taken ones",
+       [] {
+         return doc(heading(1, text("A")), heading(2, text("A")), heading(2, text("A 1")),
+                    heading(3, text("A")), heading(3, text("!!!")), heading(3, text("!!!")));
+       },
+       "<h1 id=\"a\">A</h1><h2 id=\"a-1\">A</h2><h2 id=\"a-1-1\">A 1</h2><h3 id=\"a-2\">A</h3>"
+       "<h3 id=\"\">!!!</h3><h3 id=\"\">!!!</h3>"},
+      {"task list items",
+       [] {
+         auto open = item("open");
+         open->task = markdown::Task::Open;
+         auto done = item("done");
+         done->task = markdown::Task::Done;
+         return doc(list(kBulleted, std::move(open), std::move(done), item("plain")));
+       },
+       "<ul><li class=\"task\"><input type=\"checkbox\" disabled/> open</li>"
+       "<li class=\"task\"><input type=\"checkbox\" checked disabled/> done</li>"
+       "<li>plain</li></ul>"},
+      {"definition list",
+       [] {
+         return doc(list(kListFirstItem | markdown::kListDefinition,
+                         make(NodeKind::Term, para(text("term"))),
+                         make(NodeKind::Definition, para(text("one")), para(text("two")))));
+       },
+       "<dl><dt>term</dt><dd>onetwo</dd></dl>"},
       {"hard break and thematic break",
        [] {
          return doc(para(text("a"), leaf(NodeKind::Hardbreak, "\n"), text("b")),
@@ -121,15 +159,15 @@ TEST(GenerateHTML, FootnoteListIsLeftOut) {
   auto tree = doc(para(text("a"), footnoteRef(1)),
                   footnoteList(make(NodeKind::Item, para(text("the note")))));
   EXPECT_EQ(render(*tree), "<p>a<a data-id=\"1\" class=\"footnote-link\">1</a></p>");
-  EXPECT_EQ(log.count("ignoring footnotes list"), 1);
+  EXPECT_EQ(log.count("? <", "ignoring footnotes list"), 1) << "an ordinary event: debug level";
   EXPECT_EQ(log.text().find("the note"), std::string::npos);
 }
 
-TEST(GenerateHTML, DefinitionListWarnsOnEnteringAndLeaving) {
+TEST(GenerateHTML, UnknownListWarnsOnEnteringAndLeaving) {
   LogCapture log;
-  auto tree = doc(list(18, item("term"), item("meaning")));
-  EXPECT_EQ(render(*tree), "<li>term</li><li>meaning</li>");
-  EXPECT_EQ(log.count("unknown list flag", "flag=18"), 2);
+  auto tree = doc(list(kListFirstItem | 4, item("a")));
+  EXPECT_EQ(render(*tree), "<li>a</li>");
+  EXPECT_EQ(log.count("unknown list flag", "flag=20"), 2);
 }
 
 TEST(GenerateHTML, LeafWithoutParent) {
@@ -139,7 +177,7 @@ TEST(GenerateHTML, LeafWithoutParent) {
   EXPECT_EQ(log.count("leaf node has no parent", "type=Code"), 1);
 }
 
-TEST(GenerateHTML, InlineHTMLAndSoftBreakInParagraphAreDropped) {
+TEST(GenerateHTML, InlineHTMLIsWrittenAsItIsAndSoftBreakDropped) {
   LogCapture log;
   auto tree =
       doc(para(leaf(NodeKind::HTMLSpan, "<span>"), text("kept"),
@@ -147,8 +185,9 @@ TEST(GenerateHTML, InlineHTMLAndSoftBreakInParagraphAreDropped) {
           make(NodeKind::Table,
                make(NodeKind::TableBody,
                     make(NodeKind::TableRow, cell(false, leaf(NodeKind::HTMLSpan, "<b>"))))));
-  EXPECT_EQ(render(*tree), "<p>kept</p><table><tbody><tr><td></td></tr></tbody></table>");
-  EXPECT_EQ(log.count("unexpected type", "type=HTMLSpan"), 3);
+  EXPECT_EQ(render(*tree),
+            "<p><span>kept</span></p><table><tbody><tr><td><b></td></tr></tbody></table>");
+  EXPECT_EQ(log.count("unexpected type", "type=HTMLSpan"), 0);
   EXPECT_EQ(log.count("unexpected type", "type=Softbreak"), 1);
 }
 
@@ -173,18 +212,33 @@ TEST(GenerateHTML, Images) {
   }
 }
 
-TEST(RenderCodeBlock, HighlightsTrimmedCodeAndLanguage) {
-  std::string seenCode, seenLang;
-  auto highlighter = [&](std::string_view code, std::string_view lang) -> Result<std::string> {
-    seenCode = code;
-    seenLang = lang;
-    return "<pre>highlighted</pre>";
+TEST(RenderCodeBlock, CodeKeepsItsIndentationAndTheLanguageIsTrimmed) {
+  struct Case {
+    const char* literal;
+    const char* code;
   };
-  LogCapture log;
-  EXPECT_EQ(renderCodeBlock(" lisp\t", "\n  (car x)\n\n", highlighter), "<pre>highlighted</pre>");
-  EXPECT_EQ(seenCode, "(car x)");
-  EXPECT_EQ(seenLang, "lisp");
-  EXPECT_EQ(log.text(), "");
+  const Case cases[] = {
+      {"\n  (car x)\n\n", "  (car x)"},
+      {"   \n\t\n  +--+\n  |  |\n  +--+\n", "  +--+\n  |  |\n  +--+"},
+      {"\r\n    a\r\n", "    a"},
+      {"a\n\n\n  b\n\n", "a\n\n\n  b"},
+      {"x = 1  \n", "x = 1  "},
+      {"  \n \n", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    std::string seenCode, seenLang;
+    auto highlighter = [&](std::string_view code, std::string_view lang) -> Result<std::string> {
+      seenCode = code;
+      seenLang = lang;
+      return "<pre>highlighted</pre>";
+    };
+    LogCapture log;
+    EXPECT_EQ(renderCodeBlock(" lisp\t", c.literal, highlighter), "<pre>highlighted</pre>");
+    EXPECT_EQ(seenCode, c.code) << c.literal;
+    EXPECT_EQ(seenLang, "lisp");
+    EXPECT_EQ(log.text(), "");
+  }
 }
 
 TEST(RenderCodeBlock, FallsBackToPlainWhenHighlightingFails) {

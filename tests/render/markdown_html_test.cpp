@@ -30,9 +30,10 @@ TEST(MarkdownToHTML, Markup) {
       {"One *two* three", "<p>One <em>two</em> three</p>"},
       {"**x** y", "<p><strong>x</strong> y</p>"},
       {"~~gone~~ now", "<p><del>gone</del> now</p>"},
-      {"*one **two** three*", "<p><em>one </em><strong>two</strong><em> three</em></p>"},
+      {"*one **two** three*", "<p><em>one <strong>two</strong> three</em></p>"},
       {"[site](https://x.org)", "<p><a href=\"https://x.org\" target=\"_blank\">site</a></p>"},
-      {"[*site*](https://x.org)", "<p><em>site</em></p>"},
+      {"[*site*](https://x.org)",
+       "<p><a href=\"https://x.org\" target=\"_blank\"><em>site</em></a></p>"},
       {"Visit https://x.org now",
        "<p>Visit <a href=\"https://x.org\" target=\"_blank\">https://x.org</a> now</p>"},
       {"> quoted", "<quote><p>quoted</p></quote>"},
@@ -42,10 +43,10 @@ TEST(MarkdownToHTML, Markup) {
       {"| A |\n|---|\n| 1 |",
        "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>"},
       {"# Intro", "<h1 id=\"intro\">Intro</h1>"},
-      {"# Intro\n\n# Intro", "<h1 id=\"intro\">Intro</h1><h1 id=\"intro\">Intro</h1>"},
+      {"# Intro\n\n# Intro", "<h1 id=\"intro\">Intro</h1><h1 id=\"intro-1\">Intro</h1>"},
       {"## !!!", "<h2 id=\"\">!!!</h2>"},
-      {"## Use `x` here", "<h2 id=\"use\">Use</h2><h2 id=\"x\">x</h2><h2 id=\"here\">here</h2>"},
-      {"# *Intro*", "<em>Intro</em>"},
+      {"## Use `x` here", "<h2 id=\"use-x-here\">Use <code>x</code> here</h2>"},
+      {"# *Intro*", "<h1 id=\"intro\"><em>Intro</em></h1>"},
       {"## Setup {#install}", "<h2 id=\"setup\">Setup</h2>"},
       {"#NoHeading", "<p>#NoHeading</p>"},
       {"`<b>`", "<p><code>&lt;b&gt;</code></p>"},
@@ -98,28 +99,84 @@ TEST(MarkdownToHTML, FootnoteReferencesBecomeLinks) {
             "<a data-id=\"3-2\" class=\"footnote-link\">2</a></p>");
 }
 
-TEST(MarkdownToHTML, DefinitionList) {
-  LogCapture log;
-  std::string html = renderMarkdown("Term\n: meaning\n");
-  EXPECT_EQ(log.count("unknown list flag", "flag=18"), 2);
-  EXPECT_EQ(html.find("<ul>"), std::string::npos);
-  EXPECT_NE(html.find("<li>"), std::string::npos) << html;
+// What the writer wrote with inline markup inside a heading, a link or an
+// emphasis reaches the page whole, in one element, with its blanks.
+TEST(MarkdownToHTML, ContainersHoldAllTheirContent) {
+  const MarkdownCase cases[] = {
+      {"**use `x` here** ok", "<p><strong>use <code>x</code> here</strong> ok</p>"},
+      {"~~old `x` way~~ now", "<p><del>old <code>x</code> way</del> now</p>"},
+      {"*one\\\ntwo* three", "<p><em>one<br/>two</em> three</p>"},
+      {"[*docs*](https://example.org)",
+       "<p><a href=\"https://example.org\" target=\"_blank\"><em>docs</em></a></p>"},
+      {"[a `b` c](u)", "<p><a href=\"u\" target=\"_blank\">a <code>b</code> c</a></p>"},
+      {"[a](u).", "<p><a href=\"u\" target=\"_blank\">a</a>.</p>"},
+      {"## [Docs](u)", "<h2 id=\"docs\"><a href=\"u\" target=\"_blank\">Docs</a></h2>"},
+      {"# *All emphasised*", "<h1 id=\"all-emphasised\"><em>All emphasised</em></h1>"},
+      {"# Run `make` **now**", "<h1 id=\"run-make-now\">Run <code>make</code> <strong>now</strong></h1>"},
+      {"# Intro[^1]\n\n[^1]: n", "<h1 id=\"intro\">Intro<a data-id=\"1\" class=\"footnote-link\">1</a></h1>"},
+      {"[Install](#install) or [ext](https://x.org#install)",
+       "<p><a href=\"#install\">Install</a> or "
+       "<a href=\"https://x.org#install\" target=\"_blank\">ext</a></p>"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(renderMarkdown(c.markdown), c.html) << c.markdown;
+    EXPECT_EQ(log.count("unexpected type"), 0) << c.markdown;
+  }
 }
 
-TEST(MarkdownToHTML, InlineHTMLIsDroppedWithItsTextKept) {
-  LogCapture log;
-  EXPECT_EQ(renderMarkdown("a <span>b</span> c"), "<p>a b c</p>");
-  EXPECT_EQ(log.count("unexpected type", "type=HTMLSpan"), 2);
+TEST(MarkdownToHTML, HeadingIdsAreUniqueWithinThePage) {
+  const MarkdownCase cases[] = {
+      {"# Intro\n\n## Intro\n\n### Intro",
+       "<h1 id=\"intro\">Intro</h1><h2 id=\"intro-1\">Intro</h2><h3 id=\"intro-2\">Intro</h3>"},
+      // A later heading whose own slug is taken moves on as well.
+      {"# Step\n\n# Step\n\n# Step 1",
+       "<h1 id=\"step\">Step</h1><h1 id=\"step-1\">Step</h1><h1 id=\"step-1-1\">Step 1</h1>"},
+      {"# Step 1\n\n# Step\n\n# Step",
+       "<h1 id=\"step-1\">Step 1</h1><h1 id=\"step\">Step</h1><h1 id=\"step-2\">Step</h1>"},
+      // Headings of speaker notes are on the page too.
+      {"<!-- # Plan -->\n\n# Plan",
+       "<div class=\"notes invisible\"><h1 id=\"plan\">Plan</h1></div><h1 id=\"plan-1\">Plan</h1>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(renderMarkdown(c.markdown), c.html) << c.markdown;
+}
+
+TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
+  const MarkdownCase cases[] = {
+      {"- [ ] open\n- [x] done\n- plain",
+       "<ul><li class=\"task\"><input type=\"checkbox\" disabled/> open</li>"
+       "<li class=\"task\"><input type=\"checkbox\" checked disabled/> done</li>"
+       "<li>plain</li></ul>"},
+      {"1. [X] *done*", "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled/> "
+                       "<em>done</em></li></ol>"},
+      {"| L | C | R | N |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |",
+       "<table><thead><tr><th style=\"text-align: left\">L</th>"
+       "<th style=\"text-align: center\">C</th><th style=\"text-align: right\">R</th><th>N</th>"
+       "</tr></thead><tbody><tr><td style=\"text-align: left\">1</td>"
+       "<td style=\"text-align: center\">2</td><td style=\"text-align: right\">3</td>"
+       "<td>4</td></tr></tbody></table>"},
+      {"Term\n: one\n: *two*\n\nOther\n: three",
+       "<dl><dt>Term</dt><dd>one</dd><dd><em>two</em></dd><dt>Other</dt><dd>three</dd></dl>"},
+      {"Press <kbd>Ctrl</kbd>+<kbd>C</kbd>.", "<p>Press <kbd>Ctrl</kbd>+<kbd>C</kbd>.</p>"},
+      {"H<sub>2</sub>O and <span class=\"x\">y</span>",
+       "<p>H<sub>2</sub>O and <span class=\"x\">y</span></p>"},
+      {"| <b>a</b> |\n|---|", "<table><thead><tr><th><b>a</b></th></tr></thead></table>"},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    EXPECT_EQ(renderMarkdown(c.markdown), c.html) << c.markdown;
+    EXPECT_EQ(log.text(), "") << c.markdown;
+  }
 }
 
 TEST(MarkdownToHTML, CodeBlocksGoToTheHighlighter) {
   LogCapture log;
-  std::string html = renderMarkdown("```lisp\n  (car x)\n```\n");
-  auto expected = highlight::highlightCode("(car x)", "lisp");
+  std::string html = renderMarkdown("```lisp\n\n  (car x)\n```\n");
+  auto expected = highlight::highlightCode("  (car x)", "lisp");
   if (expected) {
     EXPECT_EQ(html, *expected);
   } else {
-    EXPECT_EQ(html, "<pre><code lang=\"lisp\">(car x)</code></pre>");
+    EXPECT_EQ(html, "<pre><code lang=\"lisp\">  (car x)</code></pre>");
     EXPECT_EQ(log.count("failed to highlight code block, falling back to plain", "lang=lisp"), 1);
   }
 }

@@ -70,7 +70,7 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   };
   const Case cases[] = {
       {"plain.md", "Just text.\n", "<p>Just text.</p>"},
-      {"styled.md", "# *Intro*\n", "<em>Intro</em>"},
+      {"level-two.md", "## *Intro*\n", "<h2 id=\"intro\"><em>Intro</em></h2>"},
   };
   for (const auto& c : cases) {
     std::string path = write(c.name, c.markdown);
@@ -105,12 +105,34 @@ TEST_F(RenderFiles, FailingFragmentIsLeftOut) {
   EXPECT_EQ(log.count("failed to render frontmatter fragment"), 0);
 }
 
-TEST_F(RenderFiles, FragmentFollowsTheFirstOfSeveralHeadingElements) {
-  std::string path = write("code.md", "# Use `x`\n");
+TEST_F(RenderFiles, FragmentFollowsATitleWithInlineMarkup) {
+  std::string path = write("code.md", "# Use `x` *now*\n\ntext\n");
   auto section = renderSection(path, "", 0);
   ASSERT_TRUE(section.has_value());
-  EXPECT_EQ(section->Body,
-            "<h1 id=\"use\">Use</h1>" + fragmentFor(FrontMatter{}) + "<h1 id=\"x\">x</h1>");
+  EXPECT_EQ(section->Body, "<h1 id=\"use-x-now\">Use <code>x</code> <em>now</em></h1>" +
+                               fragmentFor(FrontMatter{}) + "<p>text</p>");
+}
+
+// The table of contents and the heading list given to the binder carry the
+// ids the body has.
+TEST_F(RenderFiles, HeadingsOfTheSectionFollowTheBody) {
+  std::string path = write("same.md", "# Same\n\n## Same\n");
+  auto section = renderSection(path, "", 0);
+  ASSERT_TRUE(section.has_value());
+  EXPECT_NE(section->Body.find("<h2 id=\"same-1\">Same</h2>"), std::string::npos);
+  EXPECT_NE(section->ToC.find("<h2 id=\"toc-same-1\" onclick=\"goToHeading('same-1')\">Same</h2>"),
+            std::string::npos);
+  ASSERT_EQ(section->Headings.size(), 2u);
+  EXPECT_EQ(section->Headings[1].id, "same-1");
+  EXPECT_EQ(section->Headings[1].heading, nullptr) << "the tree is gone";
+
+  PageIds page;
+  page.claim("same");
+  auto later = renderSection(path, "", 2, page);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_NE(later->Body.find("<h1 id=\"same-1\">Same</h1>"), std::string::npos);
+  EXPECT_NE(later->Body.find("<h2 id=\"same-2\">Same</h2>"), std::string::npos);
+  EXPECT_EQ(later->Headings[1].fileId, "same-1");
 }
 
 TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
@@ -140,6 +162,24 @@ TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
   EXPECT_EQ(log.count("error parsing front matter", "err="), 1);
   EXPECT_NE(section->Body.find("title: [a, b]"), std::string::npos);
   EXPECT_NE(section->Body.find("<h1 id=\"title\">Title</h1>"), std::string::npos);
+}
+
+// Whatever white space ends the comment, its images are embedded like any
+// other: the notes are made once, when the document is parsed.
+TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
+  write("pic.svg", "<svg/>");
+  for (const char* after : {"", "  ", "\xC2\xA0", "\xE2\x80\x83"}) {
+    std::string path = write("notes.md", std::string("# T\n\n<!-- ![p](pic.svg) -->") + after +
+                                             "\n\nText.\n");
+    LogCapture log;
+    auto section = renderSection(path, "", 0);
+    ASSERT_TRUE(section.has_value());
+    EXPECT_NE(section->Body.find("<div class=\"notes invisible\"><p><div><figure><img "
+                                 "src=\"data:image/svg+xml;utf8,&lt;svg/&gt;\""),
+              std::string::npos)
+        << section->Body;
+    EXPECT_EQ(log.count("image not pre-encoded"), 0) << log.text();
+  }
 }
 
 TEST_F(RenderFiles, TreeDumpGoesToStandardOutput) {

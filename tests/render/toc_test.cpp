@@ -39,9 +39,13 @@ TEST(GenerateToC, Entries) {
       {"# Intro\n\ntext\n\n## Setup\n",
        toc(entry(1, "intro", "Intro") + entry(2, "setup", "Setup"))},
       {"just text", toc("")},
-      {"# *Intro*", toc(entry(1, "", ""))},
-      {"## Use `x` here", toc(entry(2, "use", "Use"))},
-      {"# Same\n\n# Same", toc(entry(1, "same", "Same") + entry(1, "same", "Same"))},
+      {"# *Intro*", toc(entry(1, "intro", "Intro"))},
+      {"## Use `x` here", toc(entry(2, "use-x-here", "Use x here"))},
+      {"## [Docs](u) for `a<b`", toc(entry(2, "docs-for-a-b", "Docs for a&lt;b"))},
+      {"# Same\n\n# Same", toc(entry(1, "same", "Same") + entry(1, "same-1", "Same"))},
+      // Notes take their ids but have no entries; footnotes hold no heading of the body.
+      {"<!-- # Plan -->\n\n# Plan[^1]\n\n[^1]: x\n\n    # Inside\n",
+       toc(entry(1, "plan-1", "Plan"))},
       {"### a & b", toc(entry(3, "a-and-b", "a &amp; b"))},
       {"###### Six", toc(entry(6, "six", "Six"))},
       {"> # Quoted\n\n- ## Listed",
@@ -53,9 +57,9 @@ TEST(GenerateToC, Entries) {
 TEST(GenerateToC, LogsEachHeadingAndSkipsEmptyOnes) {
   LogCapture log;
   auto tree = doc(heading(2), heading(1, text(" Intro "), text("more")));
-  EXPECT_EQ(generateToC(*tree), toc(entry(1, "intro", "Intro")));
+  EXPECT_EQ(generateToC(*tree), toc(entry(1, "intro-more", "Intro more")));
   EXPECT_EQ(log.count("heading node has no first child", "level=2"), 1);
-  EXPECT_EQ(log.count("heading", "text=\" Intro \"", "level=1"), 1);
+  EXPECT_EQ(log.count("heading", "text=\" Intro more\"", "level=1"), 1);
 }
 
 class TocFiles : public ::testing::Test {
@@ -77,10 +81,12 @@ class TocFiles : public ::testing::Test {
 TEST_F(TocFiles, GlobalToCRunsThroughAllSections) {
   std::string one = write("one.md", "---\ntitle: One\n---\n# One\n\n## Part[^n]\n\n[^n]: x\n");
   std::string broken = write("broken.md", "---\ntitle: [a, b\n---\n# Never\n");
-  std::string two = write("two.md", "# Two\n\n#\n");
+  std::string two = write("two.md", "# Two\n\n#\n\n## One\n");
   LogCapture log;
+  // Ids are unique over all the documents, as on the one page they make.
   EXPECT_EQ(generateGlobalToC({one, missing(), broken, two}),
-            toc(entry(1, "one", "One") + entry(2, "part", "Part") + entry(1, "two", "Two")));
+            toc(entry(1, "one", "One") + entry(2, "part", "Part") + entry(1, "two", "Two") +
+                entry(2, "one-1", "One")));
   EXPECT_EQ(log.count("failed to read file for ToC", "path=" + missing(), "err="), 1);
   EXPECT_EQ(log.count("heading node has no first child", "level=1"), 1);
   EXPECT_EQ(log.count("heading", "text="), 0) << "no debug line per entry";
@@ -101,7 +107,10 @@ TEST_F(TocFiles, FirstH1ID) {
       {"first.md", "## Overview\n\n# Chapter One\n\n# Chapter Two\n", "chapter-one", false},
       {"notes/02_intro.md", "## Only level two\n", "02_intro", true},
       {"Memo.MD", "text\n", "memo-md", true},
-      {"emph.md", "# *Styled*\n", "emph", true},
+      {"emph.md", "# *Styled* `code`\n", "styled-code", false},
+      {"second.md", "## Intro\n\n# Intro\n", "intro-1", false},
+      {"footnote.md", "# Intro[^1]\n\n[^1]: note\n", "intro", false},
+      {"empty-h1.md", "#\n\n# Later\n", "empty-h1", true},
       {"punct.md", "# !!!\n", "punct", true},
       {"empty.md", "", "empty", true},
       // A comment line in the front matter is no heading.

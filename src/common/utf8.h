@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+// The one UTF-8 decoder, for the few rules that look at code points.
+namespace quirel::utf8 {
+
+// One code point decoded from UTF-8. A malformed or truncated sequence yields
+// U+FFFD and consumes one byte, so decoding always makes progress.
+struct Decoded {
+  char32_t codePoint;
+  size_t length;
+};
+Decoded decode(std::string_view text, size_t at);
+
+// Unicode white space: the ASCII blanks plus U+0085, U+00A0, U+1680,
+// U+2000-U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
+bool isSpace(char32_t codePoint);
+
+// The text without Unicode white space at either end.
+std::string_view trimSpace(std::string_view text);
+
+}  // namespace quirel::utf8

@@ -1,0 +1,63 @@
+#include "render/headings.h"
+
+#include "render/slug.h"
+
+namespace quirel::render {
+
+using markdown::Node;
+using markdown::NodeKind;
+using markdown::WalkAction;
+
+std::string PageIds::claim(std::string slug) {
+  if (slug.empty()) return slug;
+  if (taken_.insert(slug).second) return slug;
+  for (int suffix = 1;; ++suffix) {
+    std::string id = slug + "-" + std::to_string(suffix);
+    if (taken_.insert(id).second) return id;
+  }
+}
+
+std::string headingText(const Node& heading) {
+  std::string text;
+  markdown::walk(heading, [&](const Node& node) {
+    if (node.kind == NodeKind::Text || node.kind == NodeKind::Code) {
+      text.append(node.literal);
+    } else if (node.kind == NodeKind::Hardbreak) {
+      text.push_back(' ');
+    }
+    return WalkAction::Continue;
+  });
+  return text;
+}
+
+HeadingAnchor HeadingAnchors::next(const Node& heading, bool listed) {
+  HeadingAnchor anchor;
+  anchor.heading = &heading;
+  anchor.level = heading.level;
+  anchor.text = headingText(heading);
+  const std::string slug = makeSlug(anchor.text);
+  anchor.fileId = file_.claim(slug);
+  anchor.id = page_.claim(slug);
+  anchor.listed = listed;
+  anchor.empty = heading.children.empty();
+  return anchor;
+}
+
+std::vector<HeadingAnchor> anchorHeadings(const Node& root, PageIds& page) {
+  std::vector<HeadingAnchor> headings;
+  HeadingAnchors anchors(page);
+  const auto visit = [&](const Node& node, bool listed) {
+    if (node.kind == NodeKind::Heading) headings.push_back(anchors.next(node, listed));
+    if (node.kind == NodeKind::List && node.footnoteList) return WalkAction::SkipChildren;
+    return WalkAction::Continue;
+  };
+  markdown::walk(root, [&](const Node& node) {
+    if (node.kind != NodeKind::Notes) return visit(node, true);
+    // Notes hold no further notes, so this goes one level deep at most.
+    markdown::walk(node, [&](const Node& inner) { return visit(inner, false); });
+    return WalkAction::SkipChildren;
+  });
+  return headings;
+}
+
+}  // namespace quirel::render
