@@ -35,16 +35,16 @@ FrontMatter withCoverSections(const FrontMatter& collection, const std::vector<S
   return cover;
 }
 
-// Pages keep the mode the output file was created with (0666 less umask).
+// Each page replaces the old one only when complete.
 Status writePage(const std::string& path, const std::string& page) {
-  auto written = writeFile(path, page, 0666);
+  auto written = replaceFile(path, page, 0666);
   if (!written) log::error("failed to write file", {{"err", written.error()}});
   return written;
 }
 
 }  // namespace
 
-Status Bind(const std::string& indexPath, const std::string& mode) {
+Result<int> Bind(const std::string& indexPath, const std::string& mode) {
   render::OutputFile output = render::MakeOutputFile(indexPath);
   if (output.error) {
     log::error("failed to make output directory", {{"err", *output.error}});
@@ -67,8 +67,14 @@ Status Bind(const std::string& indexPath, const std::string& mode) {
     return std::unexpected(sections.error());
   }
 
-  if (mode == "combined") return bindPrint(output.path, *sections, collection);
-  return bindWeb(output.path, *sections, collection);
+  if (mode == "combined") {
+    if (Status bound = bindPrint(output.path, *sections, collection); !bound)
+      return std::unexpected(bound.error());
+    return 1;
+  }
+  if (Status bound = bindWeb(output.path, *sections, collection); !bound)
+    return std::unexpected(bound.error());
+  return static_cast<int>(sections->size()) + 1;
 }
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {

@@ -8,7 +8,8 @@
 
 namespace quirel::binder {
 
-Status Bind(const std::string& indexPath, const std::string& mode);
+// Writes the collection's pages; returns how many.
+Result<int> Bind(const std::string& indexPath, const std::string& mode);
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath);
 Status bindWeb(const std::string& outputPath, const std::vector<Section>& sections,
