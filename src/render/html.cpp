@@ -53,7 +53,8 @@ std::string figure(const Node& leaf, const Node& image, const images::EncodedIma
   if (auto found = images.find(std::string(source)); found != images.end()) {
     source = found->second;
   } else {
-    log::error("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
+    // The image's failure has been reported when it was encoded.
+    log::debug("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
   }
   return "<div><figure><img src=\"" + escapeAttribute(source) + "\" alt=\"" +
          escapeAttribute(leaf.literal) + "\"/><figcaption>" + escapeText(leaf.literal) +
@@ -207,7 +208,7 @@ std::string footnoteLink(const Node& link, int section) {
 bool openContainer(const Node& node, int section, std::string& out) {
   if (node.kind == NodeKind::List && node.footnoteList) {
     // The footnotes are rendered as their own list, apart from the body.
-    log::warn("ignoring footnotes list");
+    log::debug("ignoring footnotes list");
     return false;
   }
   if (isUnknownList(node)) log::warn("unknown list flag", {{"flag", node.listFlags}});
