@@ -10,8 +10,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The actions are never run; a command with one is what the page lists.
-  const quirel::cli::Action unused = [](auto&&...) -> quirel::Status { return {}; };
-  auto root = quirel::cli::buildCommandTree({unused, unused});
+  const quirel::cli::Action unused = [](auto&&...) { return quirel::cli::Outcome::Succeeded; };
+  auto root = quirel::cli::buildCommandTree({unused, unused, argv[1]});
   std::cout << quirel::cli::manualPage(*root, argv[1]);
   return std::cout.good() ? 0 : 1;
 }

@@ -36,9 +36,9 @@ FrontMatter withCoverSections(const FrontMatter& collection, const std::vector<S
   return cover;
 }
 
-// Pages keep the mode the output file was created with (0666 less umask).
+// Each page replaces the old one only when complete.
 Status writePage(const std::string& path, const std::string& page) {
-  auto written = writeFile(path, page, 0666);
+  auto written = replaceFile(path, page, 0666);
   if (!written) log::error("failed to write file", {{"err", written.error()}});
   return written;
 }
@@ -66,7 +66,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
   return collection;
 }
 
-Status Bind(const std::string& indexPath, const std::string& mode) {
+Result<int> Bind(const std::string& indexPath, const std::string& mode) {
   render::OutputFile output = render::MakeOutputFile(indexPath);
   if (output.error) {
     log::error("failed to make output directory", {{"err", *output.error}});
@@ -85,8 +85,14 @@ Status Bind(const std::string& indexPath, const std::string& mode) {
     return made.path;
   };
   files.emit = [](const std::string& path, std::string page) { return writePage(path, page); };
-  if (mode == "combined") return bindPrint(output.path, *collection, files);
-  return bindWeb(output.path, *collection, files);
+  if (mode == "combined") {
+    if (Status bound = bindPrint(output.path, *collection, files); !bound)
+      return std::unexpected(bound.error());
+    return 1;
+  }
+  if (Status bound = bindWeb(output.path, *collection, files); !bound)
+    return std::unexpected(bound.error());
+  return static_cast<int>(collection->sections.size()) + 1;
 }
 
 Result<std::vector<boundPage>> bindPages(const std::string& indexPath, const Collection& collection,

@@ -28,7 +28,8 @@ struct Collection {
   std::vector<Section> sections;
 };
 
-Status Bind(const std::string& indexPath, const std::string& mode);
+// Writes the collection's pages; returns how many.
+Result<int> Bind(const std::string& indexPath, const std::string& mode);
 
 // Every page Bind would write, in its order (the cover last; a later page
 // replaces an earlier one of the same path), without touching the disk.

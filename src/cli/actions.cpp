@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
+
 #include "binder/binder.h"
 #include "cli/live.h"
 #include "cli/settings_step.h"
@@ -10,55 +13,118 @@
 #include "log/log.h"
 #include "render/output_file.h"
 #include "render/render.h"
+#include "settings/config.h"
 
 namespace quirel::cli {
 
-Status renderAction(Command& command, const std::vector<std::string>& args, Io&) {
-  initConfig(command.root());
-  const std::string& input = args.front();
-  std::string_view extension = path::extension(input);
-  if (extension != ".md" && extension != ".MD") {
-    log::error("input file is not markdown");
-    return fail("input file is not markdown: " + input);
-  }
-  if (auto live = runLive(command, args, false)) return *live;
-  render::OutputFile output = render::MakeOutputFile(input);
-  if (output.error) {
-    log::error("failed to make output directory", {{"err", *output.error}});
-    return std::unexpected(*output.error);
-  }
-  log::info("rendering", {{"src", input}});
-  Result<std::string> page = render::Render(input, "", 0);
-  if (!page) {
-    log::error("failed to render", {{"err", page.error()}});
-    return std::unexpected(page.error());
-  }
-  // The file exists already, so it keeps the mode it was created with:
-  // pages are documents and are never made executable.
-  if (Status written = writeFile(output.path, *page, 0666); !written) {
-    log::error("failed to write file", {{"err", written.error()}});
-    return written;
-  }
-  log::info("rendered to " + output.path + "!");
-  return {};
+namespace {
+
+// With --strict, a page that was written with warnings fails the run all
+// the same; the line says so, since -q may have hidden the warnings.
+bool passesStrictness(bool strict, const log::Tally& before, const std::string& input) {
+  const log::Tally after = log::tally();
+  const unsigned problems = (after.warnings - before.warnings) + (after.errors - before.errors);
+  if (!strict || problems == 0) return true;
+  log::error("warnings fail the run with --strict", {{"file", input}, {"warnings", problems}});
+  return false;
 }
 
-Status bindAction(Command& command, const std::vector<std::string>& args, Io&) {
-  initConfig(command.root());
+// Pages already written by this run, by output path, with their inputs: a
+// second input with the same page name must not overwrite the first.
+using WrittenPages = std::map<std::string, std::string>;
+
+bool renderOne(const std::string& input, bool strict, WrittenPages& written) {
+  if (!isMarkdownName(input)) {
+    log::error("input file is not markdown", {{"file", input}});
+    return false;
+  }
+  render::OutputFile output = render::MakeOutputFile(input);
+  if (output.error) {
+    log::error("failed to make output directory", {{"file", input}, {"err", *output.error}});
+    return false;
+  }
+  if (auto earlier = written.find(output.path); earlier != written.end()) {
+    log::error("page written already by another file of this run",
+               {{"file", input}, {"page", output.path}, {"by", earlier->second}});
+    return false;
+  }
+  log::debug("rendering", {{"src", input}});
+  const log::Tally before = log::tally();
+  Result<std::string> page = render::Render(input, "", 0);
+  if (!page) {
+    log::error("failed to render", {{"file", input}, {"err", page.error()}});
+    return false;
+  }
+  if (Status saved = replaceFile(output.path, *page, 0666); !saved) {
+    log::error("failed to write file", {{"err", saved.error()}});
+    return false;
+  }
+  written.emplace(output.path, input);
+  log::info("rendered to " + output.path + "!");
+  return passesStrictness(strict, before, input);
+}
+
+// The long-running forms report their own progress; a failure to start one
+// is logged here.
+std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::string>& documents,
+                                   bool collection) {
+  std::optional<Status> live = runLive(command, documents, collection);
+  if (!live) return std::nullopt;
+  if (*live) return Outcome::Succeeded;
+  log::error(live->error().message);
+  return Outcome::Failed;
+}
+
+}  // namespace
+
+bool isMarkdownName(std::string_view path) {
+  std::string extension(path::extension(path));
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return extension == ".md" || extension == ".markdown";
+}
+
+Outcome renderAction(Command& command, const std::vector<std::string>& args, Io&) {
+  if (!initConfig(command.root())) return Outcome::Failed;
+  if (auto live = runLiveForm(command, args, false)) return *live;
+  const bool strict = command.getBool("strict").value_or(false);
+  WrittenPages written;
+  bool allRendered = true;
+  // Each file on its own: one that fails does not keep the others back.
+  for (const std::string& input : args)
+    allRendered = renderOne(input, strict, written) && allRendered;
+  return allRendered ? Outcome::Succeeded : Outcome::Failed;
+}
+
+Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) {
+  if (!initConfig(command.root())) return Outcome::Failed;
   const std::string& index = args.front();
-  if (path::extension(index) != ".md") {
+  if (!isMarkdownName(index)) {
     log::error("input file not markdown", {{"file", index}});
-    return fail("input file is not markdown: " + index);
+    return Outcome::Failed;
   }
   struct stat st {};
   if (::stat(index.c_str(), &st) != 0) {
     log::error("input file not found", {{"file", index}});
-    return fail("input file not found: " + index);
+    return Outcome::Failed;
   }
-  Result<std::string> mode = command.getString("mode");
-  if (!mode) return std::unexpected(mode.error());
-  if (auto live = runLive(command, {index}, true)) return *live;
-  return binder::Bind(index, *mode);
+  const std::string mode = command.getString("mode").value_or("separated");
+  if (auto live = runLiveForm(command, {index}, true)) return *live;
+  const log::Tally before = log::tally();
+  Result<int> pages = binder::Bind(index, mode);
+  if (!pages) {
+    // The binder logs most of its failures itself; the rest are logged here.
+    if (log::tally().errors == before.errors) {
+      log::error("failed to bind", {{"file", index}, {"err", pages.error()}});
+    }
+    return Outcome::Failed;
+  }
+  const std::string folder = path::clean(config.OutputDirectory);
+  log::info("bound " + std::to_string(*pages) + (*pages == 1 ? " page" : " pages") + " into " +
+            folder);
+  return passesStrictness(command.getBool("strict").value_or(false), before, index)
+             ? Outcome::Succeeded
+             : Outcome::Failed;
 }
 
 }  // namespace quirel::cli

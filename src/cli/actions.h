@@ -1,16 +1,20 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/command.h"
 
 namespace quirel::cli {
 
-// `render FILE`: one Markdown file to one page in the output directory.
-Status renderAction(Command& command, const std::vector<std::string>& args, Io& io);
+// `render FILE...`: each Markdown file to one page in the output directory.
+Outcome renderAction(Command& command, const std::vector<std::string>& args, Io& io);
 
 // `bind INDEX`: a collection, separated or combined by the mode flag.
-Status bindAction(Command& command, const std::vector<std::string>& args, Io& io);
+Outcome bindAction(Command& command, const std::vector<std::string>& args, Io& io);
+
+// ".md" in any letter case, or ".markdown".
+bool isMarkdownName(std::string_view path);
 
 }  // namespace quirel::cli

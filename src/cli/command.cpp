@@ -82,6 +82,22 @@ FlagPtr Command::findShorthand(char shorthand) const {
   return nullptr;
 }
 
+FlagPtr Command::findFlagBelow(std::string_view flagName) const {
+  if (FlagPtr flag = findFlag(flagName)) return flag;
+  for (const auto& child : children) {
+    if (FlagPtr flag = child->findFlagBelow(flagName)) return flag;
+  }
+  return nullptr;
+}
+
+FlagPtr Command::findShorthandBelow(char shorthand) const {
+  if (FlagPtr flag = findShorthand(shorthand)) return flag;
+  for (const auto& child : children) {
+    if (FlagPtr flag = child->findShorthandBelow(shorthand)) return flag;
+  }
+  return nullptr;
+}
+
 Result<std::string> Command::getString(std::string_view flagName) const {
   FlagPtr flag = findFlag(flagName);
   if (!flag) return fail("flag accessed but not defined: " + std::string(flagName));
@@ -98,12 +114,37 @@ Result<bool> Command::getBool(std::string_view flagName) const {
 
 namespace {
 
+bool sameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+Status invalid(const Flag& flag, const std::string& value, const std::string& why) {
+  std::string shown =
+      flag.shorthand ? std::string("-") + flag.shorthand + ", --" + flag.name : "--" + flag.name;
+  return fail("invalid argument " + log::quote(value) + " for " + log::quote(shown) +
+              " flag: " + why);
+}
+
 Status assign(Flag& flag, const std::string& value) {
   if (flag.boolean && !settings::parseBoolLiteral(value)) {
-    std::string shown =
-        flag.shorthand ? std::string("-") + flag.shorthand + ", --" + flag.name : "--" + flag.name;
-    return fail("invalid argument " + log::quote(value) + " for " + log::quote(shown) +
-                " flag: not a boolean (true or false)");
+    return invalid(flag, value, "not a boolean (true or false)");
+  }
+  if (flag.hint == ValueHint::Words) {
+    for (const std::string& word : flag.words) {
+      if (sameIgnoringCase(word, value)) {
+        flag.set(word);
+        return {};
+      }
+    }
+    std::string choices;
+    for (size_t i = 0; i < flag.words.size(); ++i) {
+      if (i > 0) choices += i + 1 == flag.words.size() ? " or " : ", ";
+      choices += flag.words[i];
+    }
+    return invalid(flag, value, "must be " + choices);
   }
   flag.set(value);
   return {};

@@ -23,7 +23,8 @@ struct Flag {
   std::string defaultValue;  // "false" for booleans
   std::string value;         // current value as text
   ValueHint hint = ValueHint::None;
-  std::vector<std::string> words;  // the choices for ValueHint::Words
+  std::vector<std::string>
+      words;  // the only values accepted, in any letter case, for ValueHint::Words
   // Variables that hold the flag's value, kept in step with it.
   std::string* textTarget = nullptr;
   bool* boolTarget = nullptr;
@@ -38,16 +39,22 @@ struct Io {
   std::ostream& err;
 };
 
+// How an action ended. An action logs its own failures, one line each, so
+// the runner prints nothing more for them; usage follows only mistakes in
+// the command line itself.
+enum class Outcome { Succeeded, Failed };
+
 struct Command;
-using Action = std::function<Status(Command&, const std::vector<std::string>&, Io&)>;
+using Action = std::function<Outcome(Command&, const std::vector<std::string>&, Io&)>;
 
 struct Command {
   std::string name;
   std::string use;  // the usage line after the parent's path, e.g. "render" or "help [command]"
   std::string shortText;
   std::string longText;
-  int minArgs = -1;  // -1: no lower bound
-  int maxArgs = -1;  // -1: no upper bound
+  std::string examples;  // shown under "Examples:", each line as written
+  int minArgs = -1;      // -1: no lower bound
+  int maxArgs = -1;      // -1: no upper bound
   Action action;
   std::vector<FlagPtr> localFlags;
   std::vector<FlagPtr> persistentFlags;
@@ -68,6 +75,10 @@ struct Command {
   std::vector<FlagPtr> inheritedFlags() const;
   FlagPtr findFlag(std::string_view flagName) const;
   FlagPtr findShorthand(char shorthand) const;
+  // A flag of this command or of any command below it, so that a flag can
+  // come before the name of the command it belongs to.
+  FlagPtr findFlagBelow(std::string_view flagName) const;
+  FlagPtr findShorthandBelow(char shorthand) const;
 
   // Values by flag name, from all flags the command accepts.
   Result<std::string> getString(std::string_view flagName) const;

@@ -48,11 +48,30 @@ std::string singleQuoted(std::string_view text) {
 
 }  // namespace
 
+// Names arrive one per line and are added one by one, so that a name with
+// blanks stays one word; the filenames option makes the shell quote them.
+constexpr const char* kBashHelpers =
+    "__quirel_add() {\n"
+    "    local IFS=$'\\n' name\n"
+    "    compopt -o filenames 2>/dev/null\n"
+    "    for name in $(compgen \"$1\" -- \"$2\"); do COMPREPLY+=(\"$name\"); done\n"
+    "}\n"
+    "__quirel_markdown() {\n"
+    "    local IFS=$'\\n' name lower\n"
+    "    compopt -o filenames 2>/dev/null\n"
+    "    for name in $(compgen -f -- \"$1\"); do\n"
+    "        lower=\"${name,,}\"\n"
+    "        if [[ -d \"$name\" || \"$lower\" == *.md || \"$lower\" == *.markdown ]]; then\n"
+    "            COMPREPLY+=(\"$name\")\n"
+    "        fi\n"
+    "    done\n"
+    "}\n";
+
 std::string bashCompletion(const Command& root) {
   const std::string name = root.name;
-  std::string s = "# bash completion for " + name + "\n_" + name + "() {\n";
+  std::string s = "# bash completion for " + name + "\n" + kBashHelpers + "_" + name + "() {\n";
   s += "    local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\"\n";
-  s += "    local command=\"\" i\n";
+  s += "    local command=\"\" i\n    COMPREPLY=()\n";
   s += "    for ((i = 1; i < COMP_CWORD; i++)); do\n        case \"${COMP_WORDS[i]}\" in\n";
   std::vector<const Command*> commands = subCommands(root);
   std::string alternatives;
@@ -64,7 +83,9 @@ std::string bashCompletion(const Command& root) {
   s += "        esac\n    done\n";
   s += "    case \"$prev\" in\n";
   std::vector<std::string> seen;
-  for (const Command* command : commands) {
+  std::vector<const Command*> withRoot{&root};
+  withRoot.insert(withRoot.end(), commands.begin(), commands.end());
+  for (const Command* command : withRoot) {
     for (const FlagPtr& flag : allFlags(*command)) {
       if (flag->boolean || std::find(seen.begin(), seen.end(), flag->name) != seen.end()) continue;
       seen.push_back(flag->name);
@@ -72,15 +93,16 @@ std::string bashCompletion(const Command& root) {
       if (flag->shorthand) pattern = std::string("-") + flag->shorthand;
       if (completable(*flag)) pattern += (pattern.empty() ? "" : "|") + ("--" + flag->name);
       std::string reply;
-      if (flag->hint == ValueHint::Directory)
-        reply = "compgen -d -- \"$cur\"";
-      else if (flag->hint == ValueHint::Words) {
+      if (flag->hint == ValueHint::Directory) {
+        reply = "__quirel_add -d \"$cur\"";
+      } else if (flag->hint == ValueHint::Words) {
         std::string words;
         for (const std::string& w : flag->words) words += (words.empty() ? "" : " ") + w;
-        reply = "compgen -W \"" + words + "\" -- \"$cur\"";
-      } else
-        reply = "compgen -f -- \"$cur\"";
-      s += "        " + pattern + ") COMPREPLY=($(" + reply + ")); return ;;\n";
+        reply = "COMPREPLY=($(compgen -W \"" + words + "\" -- \"$cur\"))";
+      } else {
+        reply = "__quirel_add -f \"$cur\"";
+      }
+      s += "        " + pattern + ") " + reply + "; return ;;\n";
     }
   }
   s += "    esac\n    local flags=\"\" words=\"\" files=\"\"\n    case \"$command\" in\n";
@@ -107,12 +129,8 @@ std::string bashCompletion(const Command& root) {
   s += "    if [[ \"$cur\" == -* ]]; then COMPREPLY=($(compgen -W \"$flags\" -- \"$cur\")); "
        "return; fi\n";
   s += "    COMPREPLY=($(compgen -W \"$words\" -- \"$cur\"))\n";
-  s += "    if [[ -n \"$files\" ]]; then\n";
-  s += "        compopt -o filenames 2>/dev/null\n";
-  s += "        COMPREPLY+=($(compgen -f -X '!*.md' -- \"$cur\") $(compgen -f -X '!*.MD' -- "
-       "\"$cur\") "
-       "$(compgen -d -- \"$cur\"))\n";
-  s += "    fi\n}\ncomplete -F _" + name + " " + name + "\n";
+  s += "    if [[ -n \"$files\" ]]; then __quirel_markdown \"$cur\"; fi\n";
+  s += "}\ncomplete -F _" + name + " " + name + "\n";
   return s;
 }
 
@@ -174,7 +192,7 @@ std::string zshCompletion(const Command& root) {
       s += describe(root, "command");
     } else {
       s += "          _arguments \\\n" + specs(*child);
-      s += takesMarkdown(*child) ? "      '*:markdown file:_files -g \"*.(md|MD)\"'\n"
+      s += takesMarkdown(*child) ? "      '*:markdown file:_files -g \"*.(#i)(md|markdown)\"'\n"
                                  : "      '*: :'\n";
     }
     s += "          ;;\n";
@@ -187,7 +205,19 @@ std::string zshCompletion(const Command& root) {
 
 std::string fishCompletion(const Command& root) {
   const std::string name = root.name;
-  std::string s = "# fish completion for " + name + "\ncomplete -c " + name + " -f\n";
+  std::string s = "# fish completion for " + name + "\n";
+  // Markdown files in any letter case, and folders to descend into.
+  s += "function __" + name +
+       "_markdown\n"
+       "    for candidate in (__fish_complete_path (commandline -ct))\n"
+       "        set -l name (string split -m1 \\t -- $candidate)[1]\n"
+       "        if string match -qr '/$' -- $name; or string match -qri '\\.(md|markdown)$' -- "
+       "$name\n"
+       "            echo $name\n"
+       "        end\n"
+       "    end\n"
+       "end\n";
+  s += "complete -c " + name + " -f\n";
   auto flagLines = [&](const Command& command, const std::string& condition) {
     for (const FlagPtr& flag : command.ownFlags()) {
       std::string line = "complete -c " + name + condition;
@@ -206,8 +236,16 @@ std::string fishCompletion(const Command& root) {
       s += line + " -d " + singleQuoted(flag->usage) + "\n";
     }
   };
-  // Persistent flags apply everywhere, the root's help flag too.
-  flagLines(root, "");
+  // Persistent flags apply everywhere, the root's help flag too; the root's
+  // other flags only before a sub-command.
+  for (const FlagPtr& flag : root.ownFlags()) {
+    const bool everywhere =
+        flag->name == "help" || std::find(root.persistentFlags.begin(), root.persistentFlags.end(),
+                                          flag) != root.persistentFlags.end();
+    Command only;
+    only.localFlags = {flag};
+    flagLines(only, everywhere ? "" : " -n __fish_use_subcommand");
+  }
   for (const auto& child : root.children) {
     s += "complete -c " + name + " -n __fish_use_subcommand -a " + child->name + " -d " +
          singleQuoted(child->shortText) + "\n";
@@ -231,8 +269,7 @@ std::string fishCompletion(const Command& root) {
       }
     }
     if (takesMarkdown(*child)) {
-      s += "complete -c " + name + when +
-           " -k -a '(__fish_complete_suffix .md; __fish_complete_suffix .MD)'\n";
+      s += "complete -c " + name + when + " -k -a '(__" + name + "_markdown)'\n";
     }
   }
   return s;

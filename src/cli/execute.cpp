@@ -1,5 +1,6 @@
 #include "cli/execute.h"
 
+#include <csignal>
 #include <iostream>
 
 #include "cli/actions.h"
@@ -13,7 +14,10 @@ namespace quirel::cli {
 
 int Execute(int argc, char** argv) {
   prepareHeap();
-  std::unique_ptr<Command> root = buildCommandTree({renderAction, bindAction});
+  // A reader that goes away (quirel render --ast x.md | head) ends what is
+  // written to it, not the run: the write fails and the page is still made.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::unique_ptr<Command> root = buildCommandTree({renderAction, bindAction, QUIREL_VERSION});
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Io io{std::cout, std::cerr};
   int status = runCommandTree(*root, args, io);

@@ -51,6 +51,7 @@ std::string usageText(const Command& command) {
   const bool hasChildren = !command.children.empty();
   if (command.runnable()) out += "\n  " + useLine(command);
   if (hasChildren) out += "\n  " + command.path() + " [command]";
+  if (!command.examples.empty()) out += "\n\nExamples:\n" + command.examples;
   if (hasChildren) {
     std::vector<const Command*> children;
     size_t padding = 11;

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "cli/help.h"
+#include "common/edit_distance.h"
 #include "log/quote.h"
 
 namespace quirel::cli {
@@ -16,23 +17,9 @@ std::string lower(std::string_view text) {
   return out;
 }
 
-size_t editDistance(std::string_view a, std::string_view b) {
-  std::vector<size_t> row(b.size() + 1);
-  for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
-  for (size_t i = 1; i <= a.size(); ++i) {
-    size_t diagonal = row[0];
-    row[0] = i;
-    for (size_t j = 1; j <= b.size(); ++j) {
-      size_t above = row[j];
-      row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
-      diagonal = above;
-    }
-  }
-  return row[b.size()];
-}
-
-// The position of the first argument that is not a flag or a flag's value,
-// as far as the command's own flags tell.
+// The position of the first argument that is not a flag or a flag's value.
+// A flag of a command further down counts too, so "-o out render" skips
+// the value "out" although -o belongs to render.
 std::optional<size_t> firstWord(const Command& command, const std::vector<std::string>& args) {
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
@@ -40,9 +27,9 @@ std::optional<size_t> firstWord(const Command& command, const std::vector<std::s
     if (arg.size() < 2 || arg[0] != '-') return i;
     FlagPtr flag;
     if (arg[1] == '-' && arg.find('=') == std::string::npos) {
-      flag = command.findFlag(std::string_view(arg).substr(2));
+      flag = command.findFlagBelow(std::string_view(arg).substr(2));
     } else if (arg[1] != '-' && arg.size() == 2) {
-      flag = command.findShorthand(arg[1]);
+      flag = command.findShorthandBelow(arg[1]);
     }
     if (flag && !flag->boolean) ++i;
   }
@@ -97,6 +84,10 @@ int runCommandTree(Command& root, const std::vector<std::string>& args, Io& io) 
     io.err << usageText(*command) << "\n";
     return 1;
   }
+  // "--version" on the root does what the version command does.
+  if (command->getBool("version").value_or(false)) {
+    if (Command* version = command->child("version")) command = version;
+  }
   if (command->getBool("help").value_or(false) || !command->runnable()) {
     io.out << helpText(*command);
     return 0;
@@ -107,20 +98,15 @@ int runCommandTree(Command& root, const std::vector<std::string>& args, Io& io) 
     countError = "requires at least " + std::to_string(command->minArgs) +
                  " arg(s), only received " + std::to_string(count);
   } else if (command->maxArgs >= 0 && count > command->maxArgs) {
-    countError = "accepts at most " + std::to_string(command->maxArgs) + " arg(s), received " +
-                 std::to_string(count);
+    countError = (command->maxArgs == command->minArgs ? "accepts exactly " : "accepts at most ") +
+                 std::to_string(command->maxArgs) + " arg(s), received " + std::to_string(count);
   }
   if (countError) {
     printError(io, *countError);
     io.err << usageText(*command) << "\n";
     return 1;
   }
-  if (Status done = command->action(*command, *positional, io); !done) {
-    printError(io, done.error().message);
-    io.err << usageText(*command) << "\n";
-    return 1;
-  }
-  return 0;
+  return command->action(*command, *positional, io) == Outcome::Succeeded ? 0 : 1;
 }
 
 }  // namespace quirel::cli

@@ -6,13 +6,24 @@
 
 namespace quirel::cli {
 
-void initConfig(const Command& root) {
+namespace {
+
+// The level the flags ask for, empty when they leave it to log_level.
+std::string_view levelFromFlags(const Command& root) {
+  if (root.getBool("verbose").value_or(false)) return "debug";
+  if (root.getBool("quiet").value_or(false)) return "error";
+  return {};
+}
+
+}  // namespace
+
+bool initConfig(const Command& root) {
   Result<std::string> path = root.getString("config");
   if (!path) {
     log::error("failed to get config flag", {{"err", path.error()}});
-    return;
+    return true;
   }
-  InitConfig(*path);
+  if (!InitConfig(*path, levelFromFlags(root))) return false;
 
   const FlagVariables& flags = flagVariables();
   config.ShowAST = flags.ast;
@@ -23,10 +34,11 @@ void initConfig(const Command& root) {
   Result<bool> onlineFonts = root.getBool("online-fonts");
   if (!onlineFonts) {
     log::error("failed to get online-fonts flag", {{"err", onlineFonts.error()}});
-    return;
+    return true;
   }
   if (*onlineFonts) config.EmbedFonts = false;
   log::debug("config", {{"embed_fonts", config.EmbedFonts}});
+  return true;
 }
 
 }  // namespace quirel::cli

@@ -9,9 +9,22 @@ namespace quirel::cli {
 
 namespace {
 
+constexpr const char* kRenderLong =
+    "Renders each markdown file to one self-contained HTML page named after it\n"
+    "(talk.md gives talk.html), in the working directory or the directory given\n"
+    "with -o. Names ending in .md (in any letter case) or .markdown are markdown.\n"
+    "A file that fails is reported and the others are still rendered; the exit\n"
+    "status is then 1.";
+
+constexpr const char* kRenderExamples =
+    "  quirel render notes/talk.md           # writes ./talk.html\n"
+    "  quirel render -o site *.md            # one page per file, in site/\n"
+    "  quirel render --strict notes/talk.md  # status 1 if the page has warnings";
+
 constexpr const char* kBindLong =
     "It behaves differently depending on the output mode. The separated mode generates one HTML "
-    "file for each referenced MD file, while the combined mode only generates a single HTML file.\n"
+    "file for each referenced MD file, while the combined mode only generates a single HTML file. "
+    "The pages go to the working directory or the directory given with -o.\n"
     "\n"
     "\tYou should supply a _index.md file with a front matter and a list of files to bind. For "
     "instance:\n"
@@ -26,6 +39,11 @@ constexpr const char* kBindLong =
     "\t- [Meanders](02_meanders.md)\n"
     "\t- [Floodplains](03_floodplains.md)\n"
     "\t- [The Delta](04_delta.md)\n";
+
+constexpr const char* kBindExamples =
+    "  quirel bind book/_index.md                # a cover page and one page per section\n"
+    "  quirel bind -m combined book/_index.md    # one page for reading and printing\n"
+    "  quirel bind -o site book/_index.md        # the pages go into site/";
 
 Flag textFlag(std::string name, char shorthand, std::string usage, std::string defaultValue,
               ValueHint hint) {
@@ -62,7 +80,7 @@ std::unique_ptr<Command> makeHelpCommand() {
   help->longText =
       "Help provides help for any command in the application.\n"
       "Simply type quirel help [path to command] for full details.";
-  help->action = [](Command& self, const std::vector<std::string>& args, Io& io) -> Status {
+  help->action = [](Command& self, const std::vector<std::string>& args, Io& io) {
     const Command* target = &self.root();
     std::string topic;
     for (const std::string& word : args) {
@@ -71,10 +89,10 @@ std::unique_ptr<Command> makeHelpCommand() {
     }
     if (!target) {
       io.out << "Unknown help topic " << log::quote(topic) << "\n" << usageText(self.root());
-      return {};
+      return Outcome::Succeeded;
     }
     io.out << helpText(*target);
-    return {};
+    return Outcome::Succeeded;
   };
   return help;
 }
@@ -117,13 +135,44 @@ std::unique_ptr<Command> makeCompletionCommand() {
                         " shell.\n\n" + shell.how;
     command->maxArgs = 0;
     auto script = shell.script;
-    command->action = [script](Command& self, const std::vector<std::string>&, Io& io) -> Status {
+    command->action = [script](Command& self, const std::vector<std::string>&, Io& io) {
       io.out << script(self.root());
-      return {};
+      return Outcome::Succeeded;
     };
     completion->add(std::move(command));
   }
   return completion;
+}
+
+std::unique_ptr<Command> makeVersionCommand(std::string version) {
+  auto command = makeCommand("version", "version", "Print the version of quirel");
+  command->maxArgs = 0;
+  command->action = [version](Command&, const std::vector<std::string>&, Io& io) {
+    io.out << "quirel " << version << "\n";
+    return Outcome::Succeeded;
+  };
+  return command;
+}
+
+void addRootFlags(Command& root) {
+  root.addFlag(
+      textFlag("config", 'c', "Location of configuration file to use", "", ValueHint::File), true);
+  root.addFlag(
+      boolFlag("online-fonts", 0, "Load fonts from CDN instead of embedding them in the output"),
+      true);
+  root.addFlag(boolFlag("quiet", 'q', "log errors only"), true);
+  root.addFlag(boolFlag("verbose", 'v', "log everything, debug lines included"), true);
+  root.addFlag(boolFlag("strict", 0, "fail (exit status 1) when a page is written with warnings"),
+               true);
+  root.addFlag(boolFlag("version", 0, "version for quirel"));
+}
+
+// render and bind share the output directory and its variable.
+void addOutputFlag(Command& command) {
+  Flag output = textFlag("output directory", 'o', "write the pages into this directory", ".",
+                         ValueHint::Directory);
+  output.textTarget = &flagVariables().outputDirectory;
+  command.addFlag(std::move(output));
 }
 
 }  // namespace
@@ -139,39 +188,38 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
 
   auto root = makeCommand("quirel", "quirel",
                           "Formats markdown files into presentable or readable documents.");
-  root->addFlag(
-      textFlag("config", 'c', "Location of configuration file to use", "", ValueHint::File), true);
-  root->addFlag(
-      boolFlag("online-fonts", 0, "Load fonts from CDN instead of embedding them in the output"),
-      true);
+  addRootFlags(*root);
 
-  auto bind = makeCommand("bind", "bind", "Binds multiple markdown files");
+  auto bind = makeCommand("bind", "bind [flags] INDEX.md", "Binds multiple markdown files");
   bind->longText = kBindLong;
+  bind->examples = kBindExamples;
   bind->minArgs = 1;
+  bind->maxArgs = 1;
   bind->action = std::move(actions.bind);
-  Flag& mode = bind->addFlag(
-      textFlag("mode", 'm',
-               "output mode: separated (one file per section) (default) or combined (single file)",
-               "separated", ValueHint::Words));
+  Flag& mode = bind->addFlag(textFlag(
+      "mode", 'm', "output mode: separated (one page per section) or combined (a single page)",
+      "separated", ValueHint::Words));
   mode.words = {"separated", "combined"};
+  addOutputFlag(*bind);
   addLiveFlags(*bind);
 
-  auto render = makeCommand("render", "render", "Renders the markdown file");
+  auto render =
+      makeCommand("render", "render [flags] FILE.md...", "Renders each markdown file to a page");
+  render->longText = kRenderLong;
+  render->examples = kRenderExamples;
   render->minArgs = 1;
   render->action = std::move(actions.render);
   Flag ast = boolFlag("ast", 0, "show the abstract syntax tree on parsing");
   ast.boolTarget = &variables.ast;
   render->addFlag(std::move(ast));
-  Flag output = textFlag("output directory", 'o', "output the html files to this directory", ".",
-                         ValueHint::Directory);
-  output.textTarget = &variables.outputDirectory;
-  render->addFlag(std::move(output));
+  addOutputFlag(*render);
   addLiveFlags(*render);
 
   root->add(std::move(bind));
   root->add(makeCompletionCommand());
   root->add(makeHelpCommand());
   root->add(std::move(render));
+  root->add(makeVersionCommand(std::move(actions.version)));
   return root;
 }
 

@@ -18,9 +18,10 @@ FlagVariables& flagVariables();
 struct Actions {
   Action render;
   Action bind;
+  std::string version;  // what `quirel version` prints after the name
 };
 
-// The root command `quirel` with render, bind, help and completion.
+// The root command `quirel` with render, bind, help, completion and version.
 std::unique_ptr<Command> buildCommandTree(Actions actions);
 
 }  // namespace quirel::cli

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -64,9 +65,10 @@ Result<std::string> readFile(const std::string& path) {
   return data;
 }
 
-Status writeFile(const std::string& path, std::string_view bytes, unsigned mode) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-  if (fd < 0) return std::unexpected(systemError("open", path, errno));
+namespace {
+
+// Writes everything to an open descriptor and closes it; errors name the path.
+Status writeAndClose(int fd, const std::string& path, std::string_view bytes) {
   const char* p = bytes.data();
   size_t left = bytes.size();
   while (left > 0) {
@@ -81,6 +83,47 @@ Status writeFile(const std::string& path, std::string_view bytes, unsigned mode)
     left -= static_cast<size_t>(n);
   }
   if (::close(fd) != 0) return std::unexpected(systemError("close", path, errno));
+  return {};
+}
+
+// A name beside the path that no other writer uses: the process id and a
+// counter, hidden so that a crash leaves nothing that looks like a page.
+std::string temporaryName(const std::string& path, unsigned attempt) {
+  static std::atomic<unsigned> counter{0};
+  size_t slash = path.rfind('/');
+  std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+  std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+  return folder + "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+         std::to_string(counter++) + "-" + std::to_string(attempt);
+}
+
+}  // namespace
+
+Status writeFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) return std::unexpected(systemError("open", path, errno));
+  return writeAndClose(fd, path, bytes);
+}
+
+Status replaceFile(const std::string& path, std::string_view bytes, unsigned mode) {
+  std::string temporary;
+  int fd = -1;
+  for (unsigned attempt = 0; fd < 0 && attempt < 100; ++attempt) {
+    temporary = temporaryName(path, attempt);
+    // O_EXCL: never open a file someone else made; the mode passes the umask.
+    fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd < 0 && errno != EEXIST) return std::unexpected(systemError("open", path, errno));
+  }
+  if (fd < 0) return std::unexpected(systemError("open", path, EEXIST));
+  if (Status written = writeAndClose(fd, path, bytes); !written) {
+    ::unlink(temporary.c_str());
+    return written;
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(temporary.c_str());
+    return std::unexpected(systemError("rename", path, err));
+  }
   return {};
 }
 

@@ -21,6 +21,12 @@ Result<std::string> readFile(const std::string& path);
 // umask) and writes all bytes in one go.
 Status writeFile(const std::string& path, std::string_view bytes, unsigned mode = 0666);
 
+// Writes the bytes to a new file beside the path and renames it over the
+// path once complete, so readers see either the old file or the new one.
+// On failure the old file is left as it was and no partial file remains.
+// Errors name the path, not the temporary file.
+Status replaceFile(const std::string& path, std::string_view bytes, unsigned mode = 0666);
+
 // "op path: reason" for the current errno, the system's reason in lower case.
 Error systemError(std::string_view op, std::string_view path, int err);
 

@@ -165,8 +165,9 @@ void discardLocalCopy(Transfer& transfer) {
   if (!transfer.directory.empty()) removeLocalCopy(transfer.path);
 }
 
+// The image task reports the failure, once, with the image and document.
 Result<std::string> failed(Transfer& transfer, Error error) {
-  log::error(error.message);
+  log::debug(error.message);
   discardLocalCopy(transfer);
   return std::unexpected(std::move(error));
 }

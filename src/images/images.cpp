@@ -1,6 +1,9 @@
 #include "images/images.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -46,10 +49,26 @@ bool isDataUri(std::string_view reference) {
 struct SharedResults {
   std::mutex mutex;
   EncodedImages images;
+  std::string documentPath;  // for the report of an image that fails
 };
+
+// One line per image that stays out of the page: which, where and why.
+void reportNotEmbedded(const std::string& reference, const std::string& documentPath,
+                       const std::string& reason) {
+  log::warn("image not embedded: " + reference + " in " + documentPath + ": " + reason);
+}
+
+bool isMissing(const std::string& localPath) {
+  struct stat st {};
+  return ::stat(localPath.c_str(), &st) != 0 && (errno == ENOENT || errno == ENOTDIR);
+}
 
 void encodeLocated(const std::string& reference, const std::string& localPath, bool downloaded,
                    SharedResults& results) {
+  if (!downloaded && isMissing(localPath)) {
+    reportNotEmbedded(reference, results.documentPath, "file not found");
+    return;
+  }
   Result<std::string> uri = fail("image was not encoded");
   try {
     uri = lowerExtension(reference) == ".svg" ? inlineImage(localPath) : encodeImage(localPath);
@@ -58,7 +77,7 @@ void encodeLocated(const std::string& reference, const std::string& localPath, b
   }
   if (downloaded) removeLocalCopy(localPath);
   if (!uri) {
-    log::error("failed to encode image", {{"img", reference}, {"err", uri.error()}});
+    reportNotEmbedded(reference, results.documentPath, uri.error().message);
     return;
   }
   std::lock_guard lock(results.mutex);
@@ -74,6 +93,7 @@ size_t encodingThreads() {
 EncodedImages preEncodeImages(const markdown::Node& root, const std::string& documentPath) {
   const std::vector<std::string> references = collectReferences(root);
   SharedResults results;
+  results.documentPath = documentPath;
   std::vector<std::pair<std::string, std::string>> localImages;  // reference, path
   std::vector<std::pair<std::string, std::string>> webImages;    // reference, URL
   for (const std::string& reference : references) {
@@ -84,7 +104,7 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
     }
     auto source = resolveImageReference(reference, documentPath);
     if (!source) {
-      log::error("failed to locate image", {{"img", reference}, {"err", source.error()}});
+      reportNotEmbedded(reference, documentPath, source.error().message);
     } else if (source->remote) {
       webImages.emplace_back(reference, std::move(source->location));
     } else {
@@ -106,8 +126,8 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
   for (auto& [reference, url] : webImages) {
     downloads.push_back({std::move(url), [&pool, &results, reference](Result<std::string> copy) {
                            if (!copy) {
-                             log::error("failed to locate image",
-                                        {{"img", reference}, {"err", fetchFailure(copy.error())}});
+                             reportNotEmbedded(reference, results.documentPath,
+                                               copy.error().message);
                              return;
                            }
                            pool.submit([&results, reference, path = std::move(*copy)] {

@@ -21,6 +21,8 @@ struct Logger {
   std::atomic<bool> configured{false};
   LineFormat format;
   std::string* sink = nullptr;
+  std::atomic<unsigned> warnings{0};
+  std::atomic<unsigned> errors{0};
 };
 
 Logger& console() {
@@ -64,6 +66,18 @@ void emitLine(Logger& logger, const LineFormat& format, Level level, std::string
 }
 
 }  // namespace
+
+Tally tally() {
+  Logger& logger = console();
+  return {logger.warnings.load(std::memory_order_relaxed),
+          logger.errors.load(std::memory_order_relaxed)};
+}
+
+void count(Level level) {
+  Logger& logger = console();
+  if (level == Level::Warn) logger.warnings.fetch_add(1, std::memory_order_relaxed);
+  if (level >= Level::Error) logger.errors.fetch_add(1, std::memory_order_relaxed);
+}
 
 bool enabled(Level level) {
   return static_cast<int>(level) >= console().minimum.load(std::memory_order_relaxed);

@@ -49,12 +49,24 @@ inline void info(std::string_view message, Fields fields = {},
                  std::source_location where = std::source_location::current()) {
   if (enabled(Level::Info)) write(Level::Info, message, fields, where);
 }
+// Warnings and errors are counted whether or not they are shown, so that a
+// run can tell afterwards whether a step warned (--strict) or reported its
+// own failure.
+struct Tally {
+  unsigned warnings = 0;
+  unsigned errors = 0;
+};
+Tally tally();
+void count(Level level);
+
 inline void warn(std::string_view message, Fields fields = {},
                  std::source_location where = std::source_location::current()) {
+  count(Level::Warn);
   if (enabled(Level::Warn)) write(Level::Warn, message, fields, where);
 }
 inline void error(std::string_view message, Fields fields = {},
                   std::source_location where = std::source_location::current()) {
+  count(Level::Error);
   if (enabled(Level::Error)) write(Level::Error, message, fields, where);
 }
 

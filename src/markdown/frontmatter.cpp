@@ -147,15 +147,17 @@ FrontMatter readFrontMatter(std::string_view text, std::string_view path, std::s
     return std::move(split.frontMatter);
   }
   const FrontMatter& record = split.frontMatter;
+  // A document without front matter is normal; both outcomes are only
+  // of interest when looking into a run.
   if (record.empty()) {
-    log::warn("no front matter found", {{"file", path}});
+    log::debug("no front matter found", {{"file", path}});
   } else {
-    log::info("found front matter:");
-    log::info("-", {{"title", record.Title}});
-    log::info("-", {{"author", record.Author}});
-    log::info("-", {{"date", record.Date}});
-    log::info("-", {{"description", record.Description}});
-    log::info("-", {{"location", record.Location}});
+    log::debug("found front matter:");
+    log::debug("-", {{"title", record.Title}});
+    log::debug("-", {{"author", record.Author}});
+    log::debug("-", {{"date", record.Date}});
+    log::debug("-", {{"description", record.Description}});
+    log::debug("-", {{"location", record.Location}});
   }
   body = std::move(split.body);
   return std::move(split.frontMatter);

@@ -68,23 +68,28 @@ Result<templateSet> builtinTemplates() {
   return set;
 }
 
-Result<templateSet> loadTemplates(std::string_view pattern) {
+Result<templateSet> loadTemplates(std::string_view pattern, bool chosen) {
   if (!pattern.empty()) {
     if (auto set = loadOverrideTemplates(std::string(pattern))) return set;
-    log::warn("override templates not found, using embedded", {{"path", pattern}});
+    const auto report = chosen ? log::warn : log::debug;
+    report("override templates not found, using embedded", {{"path", pattern}},
+           std::source_location::current());
   }
   return builtinTemplates();
 }
 
-std::optional<std::string> readOverride(std::string_view overridePath) {
+std::optional<std::string> readOverride(std::string_view overridePath, bool chosen) {
   if (overridePath.empty()) return std::nullopt;
   if (auto bytes = readFile(std::string(overridePath))) return std::move(*bytes);
-  log::warn("override asset not found, using embedded", {{"path", overridePath}});
+  const auto report = chosen ? log::warn : log::debug;
+  report("override asset not found, using embedded", {{"path", overridePath}},
+         std::source_location::current());
   return std::nullopt;
 }
 
-Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName) {
-  if (auto bytes = readOverride(overridePath)) return std::move(*bytes);
+Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName,
+                              bool chosen) {
+  if (auto bytes = readOverride(overridePath, chosen)) return std::move(*bytes);
   auto bytes = readBuiltin(builtinName);
   if (!bytes) return std::unexpected(bytes.error());
   return std::string(*bytes);

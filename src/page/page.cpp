@@ -25,23 +25,25 @@ presentationData contentData(const pageContent& content) {
 }  // namespace
 
 Result<std::string> renderFragment(std::string_view name, const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath);
+  auto templates = loadTemplates(config.TemplatePath, setInFile("tmpl_path"));
   if (!templates) return std::unexpected(templates.error());
   return executeTemplate(*templates, name, toValue(contentData(content)));
 }
 
 Result<std::string> renderDocument(const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath);
+  auto templates = loadTemplates(config.TemplatePath, setInFile("tmpl_path"));
   if (!templates) return std::unexpected(templates.error());
-  auto base = loadAsset(config.BaseStylePath, "assets/styles/base.css");
+  auto base =
+      loadAsset(config.BaseStylePath, "assets/styles/base.css", setInFile("base_style_path"));
   if (!base) return std::unexpected(base.error());
-  auto web = loadAsset(config.WebStylePath, "assets/styles/web.css");
+  auto web = loadAsset(config.WebStylePath, "assets/styles/web.css", setInFile("web_style_path"));
   if (!web) return std::unexpected(web.error());
-  auto print = loadAsset(config.PrintStylePath, "assets/styles/print.css");
+  auto print =
+      loadAsset(config.PrintStylePath, "assets/styles/print.css", setInFile("print_style_path"));
   if (!print) return std::unexpected(print.error());
-  auto paged = loadPagedScript(config.PagedPath);
+  auto paged = loadPagedScript(config.PagedPath, setInFile("paged_path"));
   if (!paged) return std::unexpected(paged.error());
-  auto script = loadAsset(config.JSPath, "assets/scripts/script.js");
+  auto script = loadAsset(config.JSPath, "assets/scripts/script.js", setInFile("js_path"));
   if (!script) return std::unexpected(script.error());
 
   presentationData data = contentData(content);

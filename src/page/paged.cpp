@@ -25,10 +25,10 @@ Result<std::string> pagedScript(std::string_view loader, std::string_view gzippe
   return script;
 }
 
-Result<std::string> loadPagedScript(std::string_view overridePath) {
+Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen) {
   std::string compressed;
   std::string_view gzipped;
-  if (auto bytes = readOverride(overridePath)) {
+  if (auto bytes = readOverride(overridePath, chosen)) {
     auto packed = gzipCompress(*bytes);
     if (!packed) return fail(concat(overridePath, ": ", packed.error().message));
     compressed = std::move(*packed);

@@ -12,7 +12,7 @@ namespace quirel::page {
 // on the first print. An override file (with the warning "override asset not
 // found, using embedded" when it cannot be read) is compressed here; the
 // built-in polyfill was compressed by the build.
-Result<std::string> loadPagedScript(std::string_view overridePath);
+Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen = true);
 
 // The loader with the packed polyfill in place of its marker.
 Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped);

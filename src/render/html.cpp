@@ -290,7 +290,8 @@ class Writer {
     if (auto found = images_.find(std::string(source)); found != images_.end()) {
       source = found->second;
     } else {
-      log::error("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
+      // The image's failure has been reported when it was encoded.
+      log::debug("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
     }
     const Node* alt = image.firstChild();
     const std::string_view text = alt != nullptr ? std::string_view(alt->literal) : "";

@@ -1,14 +1,11 @@
 #include "render/output_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "common/file.h"
 #include "common/path.h"
-#include "log/log.h"
 #include "render/slug.h"
 #include "settings/config.h"
 
@@ -50,18 +47,9 @@ std::string OutputPath(const std::string& input) {
 
 OutputFile MakeOutputFile(const std::string& input) {
   std::string output = OutputPath(input);
-
-  if (Status made = makeDirectories(path::dirName(output)); !made) {
-    log::error("failed to create output directory", {{"err", made.error()}});
-    return {output, made.error()};
-  }
-  int fd = ::open(output.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Error error = systemError("open", output, errno);
-    log::error("failed to create output file", {{"err", error}});
-    return {output, error};
-  }
-  ::close(fd);  // the page is written later; a failing close changes nothing here
+  // The page itself is written whole later, so a failed run leaves an
+  // earlier page as it was.
+  if (Status made = makeDirectories(path::dirName(output)); !made) return {output, made.error()};
   return {output, std::nullopt};
 }
 

@@ -17,8 +17,9 @@ struct OutputFile {
 std::string OutputPath(const std::string& input);
 
 // Derives the page path of a Markdown file (slug of its base name up to the
-// first ".", plus ".html", in the output directory) and creates it empty.
-// On failure the computed path comes back with the error.
+// first ".", plus ".html", in the output directory) and creates the
+// directory. The page is not touched; it is written with replaceFile. On
+// failure the computed path comes back with the error.
 OutputFile MakeOutputFile(const std::string& path);
 
 }  // namespace quirel::render

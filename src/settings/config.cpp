@@ -1,7 +1,10 @@
 #include "settings/config.h"
 
+#include <algorithm>
+
 #include "common/path.h"
 #include "log/log.h"
+#include "log/quote.h"
 #include "settings/decode.h"
 #include "settings/file.h"
 #include "settings/home.h"
@@ -10,26 +13,65 @@ namespace quirel {
 
 Config config;
 
-// Runs before the console logger is configured, so its own lines go
-// through the fallback logger.
-void InitConfig(std::string_view path) {
+namespace {
+
+constexpr std::string_view kLevels[] = {"debug", "info", "warn", "error", "fatal"};
+
+// What the user may want to fix in a file that was read: keys that name no
+// setting and a log level the logger does not know.
+void warnAboutFile(const settings::Values& values) {
+  for (const std::string& key : settings::unknownKeys(values)) {
+    std::string message = "unknown setting " + log::quote(key);
+    if (auto near = settings::nearestKey(key))
+      message += "; did you mean " + log::quote(*near) + "?";
+    log::warn(message);
+  }
+  if (!config.LogLevel.empty() &&
+      std::find(std::begin(kLevels), std::end(kLevels), config.LogLevel) == std::end(kLevels)) {
+    log::warn("unknown log_level " + log::quote(config.LogLevel) +
+              "; use debug, info, warn, error or fatal");
+  }
+}
+
+}  // namespace
+
+// The console logger is configured before the step reports anything, so
+// that its lines follow the chosen level like every other line. Only a
+// missing home folder leaves it unconfigured.
+Status InitConfig(std::string_view path, std::string_view levelOverride) {
   using namespace settings;
   Result<std::string> home = homeFolder();
   if (!home) {
     log::fallback::error("couldn't get the home directory", {{"err", home.error()}});
-    return;
+    return {};
   }
   std::string file = path.empty() ? path::join(*home, ".quirel/config.yaml") : std::string(path);
   FileSettings read = readSettingsFile(file);
+  auto chosenLevel = [&] { return levelOverride.empty() ? config.LogLevel : levelOverride; };
+  if (read.outcome == FileSettings::Outcome::Failed ||
+      (read.outcome == FileSettings::Outcome::NotFound && !path.empty())) {
+    log::setupLogger(chosenLevel());
+    std::string message = read.outcome == FileSettings::Outcome::Failed
+                              ? read.message
+                              : "settings file not found: " + file;
+    log::error(message);
+    return fail(message);
+  }
+  std::optional<Error> failed = decode(read.values, defaultValues(*home), config);
+  config.FileKeys.clear();
+  for (const auto& [key, value] : read.values) config.FileKeys.push_back(key);
+  log::setupLogger(chosenLevel());
+
   if (read.outcome == FileSettings::Outcome::NotFound) {
-    log::fallback::warn("config not found, loading defaults");
-  } else if (read.outcome == FileSettings::Outcome::Failed) {
-    log::fallback::error(read.message);
+    log::debug("config not found, loading defaults", {{"path", file}});
   }
-  if (std::optional<Error> failed = decode(read.values, defaultValues(*home), config)) {
-    log::fallback::error("could not unmarshal config", {{"err", *failed}});
-  }
-  log::setupLogger(config.LogLevel);
+  if (failed) log::error("could not unmarshal config", {{"err", *failed}});
+  warnAboutFile(read.values);
+  return {};
+}
+
+bool setInFile(std::string_view key) {
+  return std::find(config.FileKeys.begin(), config.FileKeys.end(), key) != config.FileKeys.end();
 }
 
 }  // namespace quirel

@@ -2,6 +2,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "common/error.h"
 
 namespace quirel {
 
@@ -22,13 +25,19 @@ struct Config {
   std::string BrowserPath;
   // Seconds one PDF may take from the browser's start or the page's load.
   double PdfTimeout = 60;
+  std::vector<std::string> FileKeys;  // every key the settings file set, lower-cased
 };
 
 extern Config config;
 
 // Reads the settings file (empty path: the default one), applies the
-// defaults, decodes into config and configures the console logger. Every
-// problem is logged and handled here.
-void InitConfig(std::string_view path);
+// defaults, decodes into config and configures the console logger with
+// the level override or else log_level. A file named by the user that is
+// missing, and any file that cannot be read or parsed, is an error (logged
+// here); everything else is logged and the defaults fill in.
+Status InitConfig(std::string_view path, std::string_view levelOverride = {});
+
+// Whether the settings file set the key, rather than a default.
+bool setInFile(std::string_view key);
 
 }  // namespace quirel

@@ -1,13 +1,22 @@
 #include "settings/decode.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <vector>
 
+#include "common/edit_distance.h"
 #include "log/quote.h"
 
 namespace quirel::settings {
 
 namespace {
+
+constexpr std::string_view kKeys[] = {
+    "show_ast",       "embed_fonts",      "log_level",    "output_directory",
+    "tmpl_path",      "js_path",          "paged_path",   "base_style_path",
+    "web_style_path", "print_style_path", "browser_path", "pdf_timeout",
+};
 
 std::string decimal(double d) {
   char buffer[400];
@@ -159,6 +168,36 @@ std::optional<Error> decode(const Values& file, const Values& defaults, Config& 
                             : std::to_string(problems.size()) + " settings could not be decoded:";
   for (const std::string& problem : problems) message += "\n* " + problem;
   return Error{std::move(message)};
+}
+
+std::vector<std::string> unknownKeys(const Values& file) {
+  std::vector<std::string> unknown;
+  for (const auto& [key, value] : file) {
+    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
+      unknown.push_back(key);
+    }
+  }
+  return unknown;
+}
+
+std::optional<std::string> nearestKey(std::string_view key) {
+  std::string_view best;
+  size_t bestDistance = SIZE_MAX;
+  for (std::string_view known : kKeys) {
+    size_t distance = editDistance(key, known);
+    if (distance < bestDistance) {
+      best = known;
+      bestDistance = distance;
+    }
+  }
+  // A shortened or lengthened key ("output_dir", "template_path") is often
+  // further in edits than a typo, but shares most of its letters.
+  for (std::string_view known : kKeys) {
+    if (key.size() >= 3 && (known.starts_with(key) || key.starts_with(known)))
+      return std::string(known);
+  }
+  if (bestDistance <= std::max<size_t>(2, key.size() / 3)) return std::string(best);
+  return std::nullopt;
 }
 
 }  // namespace quirel::settings

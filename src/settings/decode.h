@@ -1,7 +1,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 #include "settings/config.h"
@@ -18,5 +20,12 @@ std::optional<bool> parseBoolLiteral(std::string_view text);
 // converted keeps what it held; the error names every such key, one per
 // line.
 std::optional<Error> decode(const Values& file, const Values& defaults, Config& into);
+
+// The keys of the file that name no setting, in key order.
+std::vector<std::string> unknownKeys(const Values& file);
+
+// The known setting closest to a mistyped key, or nothing when none is
+// close enough to be what was meant.
+std::optional<std::string> nearestKey(std::string_view key);
 
 }  // namespace quirel::settings

@@ -15,7 +15,9 @@ FileSettings readSettingsFile(const std::string& path) {
   std::string_view extension = path::extension(path);
   if (!extension.empty()) extension.remove_prefix(1);
   std::optional<Format> format = formatForExtension(extension);
-  if (!format) return {Outcome::Failed, {}, "Unsupported Config Type " + log::quote(extension)};
+  if (!format) {
+    return {Outcome::Failed, {}, "Unsupported Config Type " + log::quote(extension) + ": " + path};
+  }
 
   if (::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     return {Outcome::NotFound, {}, {}};
@@ -23,7 +25,9 @@ FileSettings readSettingsFile(const std::string& path) {
   Result<std::string> text = readFile(path);
   if (!text) return {Outcome::Failed, {}, text.error().message};
   Result<Values> values = parseSettings(*format, *text);
-  if (!values) return {Outcome::Failed, {}, "While parsing config: " + values.error().message};
+  if (!values) {
+    return {Outcome::Failed, {}, "While parsing config " + path + ": " + values.error().message};
+  }
   return {Outcome::Read, std::move(*values), {}};
 }
 

@@ -10,7 +10,7 @@ struct FileSettings {
   enum class Outcome { Read, NotFound, Failed };
   Outcome outcome = Outcome::Read;
   Values values;        // empty unless Read
-  std::string message;  // what went wrong, as it is logged, when Failed
+  std::string message;  // what went wrong, naming the file, when Failed
 };
 
 // Reads and parses one settings file, its format chosen by its extension.

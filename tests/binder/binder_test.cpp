@@ -32,6 +32,7 @@ class BindTest : public ::testing::Test {
     config.OutputDirectory = root_ + "/out";
     log::resetForTesting();
     log::captureForTesting(&log_);
+    log::setupLogger("debug");
   }
   void TearDown() override {
     log::resetForTesting();
@@ -154,8 +155,8 @@ TEST_F(BindTest, FailingSectionStopsBeforeTheCover) {
   ASSERT_FALSE(bound);
   EXPECT_NE(log_.find("failed to render"), std::string::npos) << log_;
   EXPECT_TRUE(read("good.html").starts_with("<!DOCTYPE html>"));
-  EXPECT_EQ(read("index.html"), "") << "the cover stays as it was created, empty";
-  EXPECT_EQ(read("folder.html"), "");
+  EXPECT_FALSE(exists("index.html")) << "no cover, not even an empty one";
+  EXPECT_FALSE(exists("folder.html"));
 }
 
 TEST_F(BindTest, CombinedPutsEverySectionOnOnePage) {
@@ -231,7 +232,7 @@ TEST_F(BindTest, FailingCombinedSectionWritesNothing) {
   write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [F](folder)\n");
   ASSERT_FALSE(Bind(index(), "combined"));
   EXPECT_NE(log_.find("failed to render section"), std::string::npos) << log_;
-  EXPECT_EQ(read("index.html"), "");
+  EXPECT_FALSE(exists("index.html"));
 }
 
 }  // namespace

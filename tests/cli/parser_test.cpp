@@ -10,7 +10,7 @@ namespace quirel::cli {
 namespace {
 
 // Runs the real tree with recording actions instead of rendering.
-struct Outcome {
+struct Ran {
   int status = 0;
   std::string out, err;
   std::string ran;  // "render" or "bind"
@@ -20,10 +20,10 @@ struct Outcome {
   FlagVariables flags;
 };
 
-Outcome run(std::vector<std::string> args, Status result = {}) {
-  Outcome r;
+Ran run(std::vector<std::string> args, Outcome result = Outcome::Succeeded) {
+  Ran r;
   auto record = [&r, result](const char* name) {
-    return [&r, name, result](Command& c, const std::vector<std::string>& a, Io&) -> Status {
+    return [&r, name, result](Command& c, const std::vector<std::string>& a, Io&) {
       r.ran = name;
       r.args = a;
       r.config = *c.root().getString("config");
@@ -33,7 +33,7 @@ Outcome run(std::vector<std::string> args, Status result = {}) {
       return result;
     };
   };
-  auto root = buildCommandTree({record("render"), record("bind")});
+  auto root = buildCommandTree({record("render"), record("bind"), "1.2.3"});
   std::ostringstream out, err;
   Io io{out, err};
   r.status = runCommandTree(*root, args, io);
@@ -44,8 +44,8 @@ Outcome run(std::vector<std::string> args, Status result = {}) {
 
 // The tree as the program builds it, with actions that do nothing.
 std::unique_ptr<Command> tree() {
-  Action none = [](Command&, const std::vector<std::string>&, Io&) -> Status { return {}; };
-  return buildCommandTree({none, none});
+  Action none = [](Command&, const std::vector<std::string>&, Io&) { return Outcome::Succeeded; };
+  return buildCommandTree({none, none, "1.2.3"});
 }
 
 TEST(Parser, FlagSyntaxReachesTheAction) {
@@ -98,10 +98,27 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
       {{"render", "--", "-o", "--ast"}, "render", {"-o", "--ast"}, "", ".", false, false},
       {{"render", "-", "-o", "-x"}, "render", {"-"}, "", "-x", false, false},
       {{"bind", "_index.md", "-c", "x.ini"}, "bind", {"_index.md"}, "x.ini", ".", false, false},
+      {{"bind", "-o", "site", "_index.md"}, "bind", {"_index.md"}, "", "site", false, false},
+      // A flag of the command may come before its name, with its value.
+      {{"-o", "out", "render", "a.md"}, "render", {"a.md"}, "", "out", false, false},
+      {{"--output directory=out", "--ast", "render", "a.md"},
+       "render",
+       {"a.md"},
+       "",
+       "out",
+       true,
+       false},
+      {{"-c", "s.yaml", "-o", "site", "bind", "i.md"},
+       "bind",
+       {"i.md"},
+       "s.yaml",
+       "site",
+       false,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    Outcome r = run(c.args);
+    Ran r = run(c.args);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.ran, c.ran);
     EXPECT_EQ(r.args, c.positional);
@@ -112,10 +129,17 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
   }
 }
 
-TEST(Parser, BindMode) {
-  EXPECT_EQ(run({"bind", "i.md"}).mode, "separated");
-  EXPECT_EQ(run({"bind", "-m", "combined", "i.md"}).mode, "combined");
-  EXPECT_EQ(run({"bind", "--mode=Combined", "i.md"}).mode, "Combined");
+TEST(Parser, BindModeInAnyLetterCase) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"bind", "i.md"}, "separated"},
+      {{"bind", "-m", "combined", "i.md"}, "combined"},
+      {{"bind", "--mode=Combined", "i.md"}, "combined"},
+      {{"-m", "SEPARATED", "bind", "i.md"}, "separated"},
+  };
+  for (const auto& [args, mode] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_EQ(run(args).mode, mode);
+  }
 }
 
 TEST(Parser, ErrorsPrintTheMessageAndTheUsage) {
@@ -138,10 +162,18 @@ TEST(Parser, ErrorsPrintTheMessageAndTheUsage) {
        "invalid argument \"maybe\" for \"--ast\" flag: not a boolean (true or false)",
        "render"},
       {{"--bogus"}, "unknown flag: --bogus", ""},
+      {{"bind", "-m", "print", "i.md"},
+       "invalid argument \"print\" for \"-m, --mode\" flag: must be separated or combined",
+       "bind"},
+      {{"bind", "a.md", "b.md"}, "accepts exactly 1 arg(s), received 2", "bind"},
+      {{"bind"}, "requires at least 1 arg(s), only received 0", "bind"},
+      {{"-o", "out", "bind"}, "requires at least 1 arg(s), only received 0", "bind"},
+      {{"--ast", "bind", "i.md"}, "unknown flag: --ast", "bind"},
+      {{"version", "x"}, "accepts at most 0 arg(s), received 1", "version"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
-    Outcome r = run(c.args);
+    Ran r = run(c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.ran, "");
     EXPECT_EQ(r.out, "");
@@ -151,11 +183,25 @@ TEST(Parser, ErrorsPrintTheMessageAndTheUsage) {
   }
 }
 
-TEST(Parser, ActionErrorsAreReportedWithUsage) {
-  Outcome r = run({"render", "a.txt"}, fail("input file is not markdown: a.txt"));
+// A failing action has logged its reason; the runner adds neither an
+// "Error:" line nor the usage.
+TEST(Parser, FailedActionsOnlySetTheStatus) {
+  Ran r = run({"render", "a.txt"}, Outcome::Failed);
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with(
-      "Error: input file is not markdown: a.txt\nUsage:\n  quirel render [flags]\n"));
+  EXPECT_EQ(r.ran, "render");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, "");
+}
+
+TEST(Parser, Version) {
+  for (auto args : {std::vector<std::string>{"version"}, std::vector<std::string>{"--version"},
+                    std::vector<std::string>{"-c", "x.yaml", "--version"}}) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    Ran r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "quirel 1.2.3\n");
+    EXPECT_EQ(r.err, "");
+  }
 }
 
 TEST(Parser, UnknownCommandsAndSuggestions) {
@@ -170,7 +216,7 @@ TEST(Parser, UnknownCommandsAndSuggestions) {
       {"publish", ""},
   };
   for (const Case& c : cases) {
-    Outcome r = run({c.word, "a.md"});
+    Ran r = run({c.word, "a.md"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "Error: unknown command \"" + c.word + "\" for \"quirel\"" + c.suggestions +
@@ -194,7 +240,7 @@ TEST(Help, ShownOnStandardOutputWithStatusZero) {
   };
   for (const auto& [args, command] : cases) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    Outcome r = run(args);
+    Ran r = run(args);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.ran, "");
     EXPECT_EQ(r.err, "");
@@ -214,65 +260,84 @@ TEST(Help, Texts) {
             "  bind        Binds multiple markdown files\n"
             "  completion  Generate the autocompletion script for the specified shell\n"
             "  help        Help about any command\n"
-            "  render      Renders the markdown file\n"
+            "  render      Renders each markdown file to a page\n"
+            "  version     Print the version of quirel\n"
             "\n"
             "Flags:\n"
             "  -c, --config string   Location of configuration file to use\n"
             "  -h, --help            help for quirel\n"
             "      --online-fonts    Load fonts from CDN instead of embedding them in the output\n"
+            "  -q, --quiet           log errors only\n"
+            "      --strict          fail (exit status 1) when a page is written with warnings\n"
+            "  -v, --verbose         log everything, debug lines included\n"
+            "      --version         version for quirel\n"
             "\n"
             "Use \"quirel [command] --help\" for more information about a command.\n");
-  EXPECT_EQ(
-      helpText(*root->child("render")),
-      "Renders the markdown file\n"
-      "\n"
-      "Usage:\n"
-      "  quirel render [flags]\n"
-      "\n"
+  const std::string globalFlags =
+      "Global Flags:\n"
+      "  -c, --config string   Location of configuration file to use\n"
+      "      --online-fonts    Load fonts from CDN instead of embedding them in the output\n"
+      "  -q, --quiet           log errors only\n"
+      "      --strict          fail (exit status 1) when a page is written with warnings\n"
+      "  -v, --verbose         log everything, debug lines included\n";
+  const std::string render = helpText(*root->child("render"));
+  EXPECT_TRUE(render.starts_with("Renders each markdown file to one self-contained HTML page"));
+  EXPECT_NE(render.find("\n\nUsage:\n"
+                        "  quirel render [flags] FILE.md...\n"
+                        "\n"
+                        "Examples:\n"
+                        "  quirel render notes/talk.md           # writes ./talk.html\n"),
+            std::string::npos)
+      << render;
+  EXPECT_TRUE(render.ends_with(
       "Flags:\n"
       "      --ast                       show the abstract syntax tree on parsing\n"
       "  -h, --help                      help for render\n"
       "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
       "      --open                      open the --serve address in the browser\n"
-      "  -o, --output directory string   output the html files to this directory (default \".\")\n"
+      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
       "      --port string               port for --serve; 0 takes any free port (default "
       "\"8080\")\n"
       "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
       "tabs on every change\n"
       "      --watch                     render again whenever the document, its images, the "
       "settings or an override change\n"
-      "\n"
-      "Global Flags:\n"
-      "  -c, --config string   Location of configuration file to use\n"
-      "      --online-fonts    Load fonts from CDN instead of embedding them in the output\n");
+      "\n" +
+      globalFlags))
+      << render;
   const std::string bind = helpText(*root->child("bind"));
   EXPECT_TRUE(bind.starts_with(
       "It behaves differently depending on the output mode. The separated mode generates one HTML "
       "file for each referenced MD file, while the combined mode only generates a single HTML "
-      "file.\n"
-      "\n"
-      "\tYou should supply a _index.md file with a front matter and a list of files to bind. For "
-      "instance:\n\t---\n\ttitle: "));
+      "file."));
   EXPECT_NE(bind.find("\tdate: 01.01.1970\n"), std::string::npos);
-  EXPECT_NE(
-      bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags]\n\nFlags:\n"
-                "  -h, --help          help for bind\n"
-                "      --host string   address for --serve; any but 127.0.0.1 makes the pages "
-                "reachable from the network (default \"127.0.0.1\")\n"
-                "  -m, --mode string   output mode: separated (one file per section) (default) "
-                "or combined (single file) (default \"separated\")\n"
-                "      --open          open the --serve address in the browser\n"
-                "      --port string   port for --serve; 0 takes any free port (default \"8080\")\n"
-                "      --serve         serve the pages at http://127.0.0.1:PORT/ and reload open "
-                "tabs on every change\n"
-                "      --watch         render again whenever the document, its images, the "
-                "settings or an override change\n\nGlobal Flags:\n"),
-      std::string::npos);
+  EXPECT_NE(bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags] INDEX.md\n"
+                      "\nExamples:\n  quirel bind book/_index.md "),
+            std::string::npos)
+      << bind;
+  EXPECT_TRUE(bind.ends_with(
+      "Flags:\n"
+      "  -h, --help                      help for bind\n"
+      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "reachable from the network (default \"127.0.0.1\")\n"
+      "  -m, --mode string               output mode: separated (one page per section) or "
+      "combined (a single page) (default \"separated\")\n"
+      "      --open                      open the --serve address in the browser\n"
+      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
+      "      --port string               port for --serve; 0 takes any free port (default "
+      "\"8080\")\n"
+      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "tabs on every change\n"
+      "      --watch                     render again whenever the document, its images, the "
+      "settings or an override change\n"
+      "\n" +
+      globalFlags))
+      << bind;
 }
 
 TEST(Help, UnknownTopic) {
-  Outcome r = run({"help", "publish"});
+  Ran r = run({"help", "publish"});
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(r.out.starts_with("Unknown help topic \"publish\"\nUsage:\n  quirel [command]\n"));
 }

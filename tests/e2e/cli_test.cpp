@@ -1,45 +1,10 @@
-#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
-#include <regex>
-
-#include "process.h"
-#include "scratch_dir.h"
+#include "cli_fixture.h"
 
 namespace quirel::e2e {
 namespace {
-
-namespace fs = std::filesystem;
-
-const char* const kTalk = "---\ntitle: A Talk\n---\n# A Talk\n\nSome *words*.\n";
-
-// A fresh folder per test that is both the working directory and HOME.
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = quirel::test_support::makeScratchDir("e2e");
-    fs::create_directories(dir / ".quirel");
-    env = {{"HOME", dir.string()}, {"PATH", "/usr/bin:/bin"}};
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  void write(const std::string& name, const std::string& text) {
-    fs::path file = dir / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file) << text;
-  }
-  Finished quirel(const std::vector<std::string>& args) {
-    return runProgram(QUIREL_BINARY, args, dir.string(), env);
-  }
-  bool exists(const std::string& name) const { return fs::exists(dir / name); }
-  std::uintmax_t size(const std::string& name) const { return fs::file_size(dir / name); }
-
-  fs::path dir;
-  std::map<std::string, std::string> env;
-};
 
 TEST_F(Cli, HelpAndParserErrorsComeBeforeAnySettings) {
   write(".quirel/config.yaml", "log_level: [broken\n");
@@ -53,8 +18,9 @@ TEST_F(Cli, HelpAndParserErrorsComeBeforeAnySettings) {
   Finished missing = quirel({"render"});
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.out, "");
-  EXPECT_TRUE(missing.err.starts_with(
-      "Error: requires at least 1 arg(s), only received 0\nUsage:\n  quirel render [flags]\n"))
+  EXPECT_TRUE(
+      missing.err.starts_with("Error: requires at least 1 arg(s), only received 0\nUsage:\n"
+                              "  quirel render [flags] FILE.md...\n"))
       << missing.err;
   EXPECT_EQ(missing.err.find("While parsing config"), std::string::npos);
 
@@ -66,40 +32,31 @@ TEST_F(Cli, HelpAndParserErrorsComeBeforeAnySettings) {
 
   Finished astOnBind = quirel({"bind", "--ast", "_index.md"});
   EXPECT_EQ(astOnBind.status, 1);
-  EXPECT_TRUE(
-      astOnBind.err.starts_with("Error: unknown flag: --ast\nUsage:\n  quirel bind [flags]\n"));
+  EXPECT_TRUE(astOnBind.err.starts_with(
+      "Error: unknown flag: --ast\nUsage:\n  quirel bind [flags] INDEX.md\n"));
 }
 
+// A runtime error is its one log line: no "Error:" line, no usage.
 TEST_F(Cli, RejectedInputs) {
   struct Case {
     std::vector<std::string> args;
-    std::string logged;
-    std::string error;
+    std::string line;
   };
   const Case cases[] = {
-      {{"render", "notes/talk.Md"},
-       "! input file is not markdown\n",
-       "Error: input file is not markdown: notes/talk.Md\n"},
-      {{"render", "notes/talk.markdown"},
-       "! input file is not markdown\n",
-       "Error: input file is not markdown: notes/talk.markdown\n"},
-      {{"render", "notes.d/talk"},
-       "! input file is not markdown\n",
-       "Error: input file is not markdown: notes.d/talk\n"},
-      {{"bind", "index.MD"},
-       "! input file not markdown file=index.MD\n",
-       "Error: input file is not markdown: index.MD\n"},
-      {{"bind", "ghost.md"},
-       "! input file not found file=ghost.md\n",
-       "Error: input file not found: ghost.md\n"},
+      {{"render", "notes/talk.txt"}, "! input file is not markdown file=notes/talk.txt\n"},
+      {{"render", "notes.d/talk"}, "! input file is not markdown file=notes.d/talk\n"},
+      {{"render", "talk.mdx"}, "! input file is not markdown file=talk.mdx\n"},
+      {{"bind", "index.txt"}, "! input file not markdown file=index.txt\n"},
+      {{"bind", "ghost.md"}, "! input file not found file=ghost.md\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());
     Finished r = quirel(c.args);
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(c.logged + c.error + "Usage:\n"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, c.line);
+    EXPECT_EQ(r.out, "");
   }
-  EXPECT_FALSE(exists("talk.html"));
+  EXPECT_EQ(entries(), std::vector<std::string>{".quirel"});
 }
 
 TEST_F(Cli, OutputFileNames) {
@@ -109,6 +66,9 @@ TEST_F(Cli, OutputFileNames) {
       {"2024.01.notes.md", "2024.html"},
       {".hidden.md", ".html"},
       {"Grüße aus Köln.md", "grusse-aus-koln.html"},
+      {"notes/lower.Md", "lower.html"},
+      {"notes/long.markdown", "long.html"},
+      {"SHOUT.MARKDOWN", "shout.html"},
   };
   for (const auto& [input, output] : cases) {
     SCOPED_TRACE(input);
@@ -124,25 +84,6 @@ TEST_F(Cli, OutputFileNames) {
   }
 }
 
-TEST_F(Cli, RenderWritesOnlyTheFirstArgument) {
-  write("a.md", kTalk);
-  write("b.md", kTalk);
-  Finished r = quirel({"render", "a.md", "b.md", "c.md"});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(exists("a.html"));
-  EXPECT_FALSE(exists("b.html"));
-  EXPECT_NE(r.err.find("- rendering src=a.md\n"), std::string::npos);
-}
-
-TEST_F(Cli, MissingInputLeavesAnEmptyPage) {
-  Finished r = quirel({"render", "ghost.md"});
-  EXPECT_EQ(r.status, 1);
-  ASSERT_TRUE(exists("ghost.html"));
-  EXPECT_EQ(size("ghost.html"), 0u);
-  EXPECT_NE(r.err.find("! failed to render err="), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("\nError: "), std::string::npos);
-}
-
 // Inputs that would otherwise block on open, read without end or fill memory.
 TEST_F(Cli, UnreadableInputsFailAtOnce) {
   fs::create_directories(dir / "folder.md");
@@ -154,20 +95,20 @@ TEST_F(Cli, UnreadableInputsFailAtOnce) {
   }
   fs::resize_file(dir / "big.md", std::uintmax_t{300} << 20);
   const std::pair<std::string, std::string> cases[] = {
-      {"folder.md", "Error: read folder.md: is a directory\n"},
-      {"fifo.md", "Error: read fifo.md: not a regular file\n"},
-      {"zero.md", "Error: read zero.md: not a regular file\n"},
-      {"big.md", "Error: read big.md: file is larger than 256 MiB\n"},
+      {"folder.md", "read folder.md: is a directory"},
+      {"fifo.md", "read fifo.md: not a regular file"},
+      {"zero.md", "read zero.md: not a regular file"},
+      {"big.md", "read big.md: file is larger than 256 MiB"},
   };
   for (const auto& [input, error] : cases) {
     SCOPED_TRACE(input);
     Finished r = quirel({"render", input});
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find(error), std::string::npos) << r.err;
+    EXPECT_EQ(r.err, "! failed to render file=" + input + " err=\"" + error + "\"\n");
   }
   Finished bind = quirel({"bind", "fifo.md"});
   EXPECT_EQ(bind.status, 1);
-  EXPECT_NE(bind.err.find("Error: "), std::string::npos) << bind.err;
+  EXPECT_EQ(bind.err, "! failed to bind file=fifo.md err=\"read fifo.md: not a regular file\"\n");
 }
 
 // A paragraph the parser would chew on for hours gets an error at once.
@@ -178,7 +119,7 @@ TEST_F(Cli, ParagraphTooCostlyToParseFailsAtOnce) {
   write("costly.md", text + "\n");
   Finished r = quirel({"render", "costly.md"});
   EXPECT_EQ(r.status, 1);
-  EXPECT_NE(r.err.find("Error: costly.md: the paragraph at line 3 holds 40000 emphasis markers "
+  EXPECT_NE(r.err.find("costly.md: the paragraph at line 3 holds 40000 emphasis markers "
                        "and 20000 link ends"),
             std::string::npos)
       << r.err;
@@ -194,9 +135,8 @@ TEST_F(Cli, OutputDirectory) {
   write("plain", "not a folder");
   Finished blocked = quirel({"render", "-oplain", "talk.md"});
   EXPECT_EQ(blocked.status, 1);
-  EXPECT_NE(blocked.err.find("! failed to create output directory err="), std::string::npos)
-      << blocked.err;
-  EXPECT_NE(blocked.err.find("! failed to make output directory err="), std::string::npos);
+  EXPECT_TRUE(hasLines(blocked.err, {"! failed to make output directory file=talk.md err=\"mkdir "
+                                     "plain: not a directory\""}));
 
   // The setting takes effect only when -o is given and empty.
   write(".quirel/config.yaml", "output_directory: fromfile\n");
@@ -215,7 +155,8 @@ TEST_F(Cli, SettingsAndLogLevels) {
     std::string mustLack;
   };
   const Case cases[] = {
-      {"", {}, "WARN config not found, loading defaults\n", "? "},
+      {"", {}, "- rendered to talk.html!\n", "config not found"},
+      {"", {"-v"}, "> config not found, loading defaults path=", "WARN"},
       {"log_level: debug\n", {}, "> config show_ast=false\n", "WARN"},
       {"log_level: debug\n",
        {"--online-fonts"},
@@ -228,7 +169,7 @@ TEST_F(Cli, SettingsAndLogLevels) {
       {"log_level: Debug\n", {}, "- rendered to talk.html!\n", "config show_ast"},
       {"log_level: error\n", {}, "", "rendering"},
       {"show_ast: true\nlog_level: debug\n", {}, "> config show_ast=false\n", "show_ast=true"},
-      {"embed_fonts: maybe\n", {}, "ERRO could not unmarshal config\n  err=\n  \u2502 ", ""},
+      {"embed_fonts: maybe\n", {}, "! could not unmarshal config\n  err=\n  \u2502 ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);
@@ -258,8 +199,8 @@ TEST_F(Cli, ConfigFlagBeforeOrAfterTheCommand) {
         << r.err;
   }
   Finished upper = quirel({"render", "talk.md", "-c", "settings/s.JSON"});
-  EXPECT_NE(upper.err.find("ERRO Unsupported Config Type \"JSON\"\n"), std::string::npos)
-      << upper.err;
+  EXPECT_EQ(upper.status, 1);
+  EXPECT_EQ(upper.err, "! Unsupported Config Type \"JSON\": settings/s.JSON\n");
 }
 
 TEST_F(Cli, WithoutHomeTheRunStillRenders) {
@@ -294,26 +235,6 @@ TEST_F(Cli, BindWritesTheCollection) {
     EXPECT_TRUE(exists("index.html"));
     EXPECT_GT(size("index.html"), 0u);
   }
-}
-
-TEST_F(Cli, CompletionScriptsAreValidShell) {
-  for (const char* shell : {"bash", "zsh", "fish"}) {
-    Finished r = quirel({"completion", shell});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("quirel"), std::string::npos);
-  }
-  Finished bash = quirel({"completion", "bash"});
-  write("completion.bash",
-        bash.out +
-            "COMP_WORDS=(quirel rend); COMP_CWORD=1; _quirel; echo \"${COMPREPLY[*]}\"\n"
-            "COMP_WORDS=(quirel bind -); COMP_CWORD=2; _quirel; echo \"${COMPREPLY[*]}\"\n"
-            "COMP_WORDS=(quirel bind -m c); COMP_CWORD=3; _quirel; echo \"${COMPREPLY[*]}\"\n");
-  Finished run = runProgram("/bin/bash", {"completion.bash"}, dir.string(), env);
-  EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.out,
-            "render\n-h --help --host -m --mode --open --port --serve --watch -c --config "
-            "--online-fonts\n"
-            "combined\n");
 }
 
 }  // namespace

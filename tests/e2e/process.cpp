@@ -28,7 +28,8 @@ std::string programToRun(const std::string& program) {
 }  // namespace
 
 Finished runProgram(const std::string& requested, const std::vector<std::string>& args,
-                    const std::string& cwd, const std::map<std::string, std::string>& env) {
+                    const std::string& cwd, const std::map<std::string, std::string>& env,
+                    bool closedStdout) {
   const std::string program = programToRun(requested);
   // Files rather than pipes: the child can write any amount without a
   // reader draining it.
@@ -45,14 +46,17 @@ Finished runProgram(const std::string& requested, const std::vector<std::string>
   for (std::string& e : envStrings) envp.push_back(e.data());
   envp.push_back(nullptr);
 
+  int pipeFds[2] = {-1, -1};
+  if (closedStdout && ::pipe(pipeFds) == 0) ::close(pipeFds[0]);
   pid_t pid = ::fork();
   if (pid == 0) {
-    ::dup2(outFd, STDOUT_FILENO);
+    ::dup2(closedStdout ? pipeFds[1] : outFd, STDOUT_FILENO);
     ::dup2(errFd, STDERR_FILENO);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
     ::execve(program.c_str(), argv.data(), envp.data());
     ::_exit(127);
   }
+  if (pipeFds[1] >= 0) ::close(pipeFds[1]);
   int raw = 0;
   ::waitpid(pid, &raw, 0);
   ::close(outFd);

@@ -18,9 +18,11 @@ struct Finished {
 };
 
 // Runs a program in a folder with exactly the given environment and
-// returns its exit status and both output streams.
+// returns its exit status and both output streams. With closedStdout, the
+// program's standard output is a pipe whose reader has gone already.
 Finished runProgram(const std::string& program, const std::vector<std::string>& args,
-                    const std::string& cwd, const std::map<std::string, std::string>& env);
+                    const std::string& cwd, const std::map<std::string, std::string>& env,
+                    bool closedStdout = false);
 
 // A program left running, its standard error read line by line.
 struct Running {

@@ -109,7 +109,7 @@ TEST_F(Fetch, RedirectsStopAtTenRequests) {
   EXPECT_EQ(server.targets().size(), 20u);
 }
 
-TEST_F(Fetch, FailuresAreLoggedWithTheirOwnTextAndLeaveNoFiles) {
+TEST_F(Fetch, FailuresAreReturnedUnloggedAndLeaveNoFiles) {
   const std::string closedPort = [] {
     LoopbackServer gone{site};
     return gone.url("/a.png");
@@ -128,7 +128,7 @@ TEST_F(Fetch, FailuresAreLoggedWithTheirOwnTextAndLeaveNoFiles) {
     auto copy = fetchRemoteImage(c.url);
     ASSERT_FALSE(copy) << c.url;
     EXPECT_THAT(copy.error().message, HasSubstr(c.error)) << c.url;
-    EXPECT_THAT(logged, HasSubstr("! " + copy.error().message + "\n")) << logged;
+    EXPECT_EQ(logged, "") << "the image task reports the failure, once";
     EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty()) << c.url;
   }
 }
@@ -176,7 +176,7 @@ TEST_F(Fetch, DownloadsAreCappedInSize) {
     } else {
       ASSERT_FALSE(copy) << c.path;
       EXPECT_EQ(copy.error().message, "GET \"" + url + "\": the image is larger than 65536 bytes");
-      EXPECT_THAT(logged, HasSubstr("! " + copy.error().message + "\n"));
+      EXPECT_EQ(logged, "");
     }
     EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty()) << c.path;
   }

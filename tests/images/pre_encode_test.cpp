@@ -1,5 +1,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <chrono>
 
@@ -100,13 +101,14 @@ TEST_F(PreEncode, FailedImagesAreLoggedAndLeftOut) {
       "talk.md");
   EXPECT_THAT(keysOf(images), ElementsAre(data));
   EXPECT_EQ(images.at(data), data);
-  EXPECT_THAT(logged, HasSubstr("! failed to encode image img=missing.png err=\"open "
-                                "missing.png: no such file or directory\""));
-  EXPECT_THAT(logged, HasSubstr("! failed to locate image img=ftp://host/a.png err=\"unknown "
-                                "scheme ftp\""));
-  EXPECT_THAT(logged, HasSubstr("failed to locate image img=50%.png"));
+  // One warning per image: which, in which document, and why.
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: missing.png in talk.md: file not found\n"));
   EXPECT_THAT(logged,
-              HasSubstr("failed to encode image img=notes.tif err=\"unknown image format\""));
+              HasSubstr("! image not embedded: ftp://host/a.png in talk.md: unknown scheme ftp\n"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: 50%.png in talk.md: "));
+  EXPECT_THAT(logged,
+              HasSubstr("! image not embedded: notes.tif in talk.md: unknown image format\n"));
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4) << logged;
   EXPECT_THAT(logged, Not(HasSubstr("data:")));
   // Debug lines of the encoders stay below the configured level.
   EXPECT_THAT(logged, Not(HasSubstr("failed to read image")));
@@ -133,9 +135,9 @@ TEST_F(PreEncode, WebImagesAreDownloadedEncodedAndCleanedUp) {
   EXPECT_EQ(images.at(logo), "data:image/svg+xml;base64," + base64Encode("served /a/logo.svg?v=2"));
   EXPECT_EQ(images.at(other), "data:image/svg+xml;utf8,served /b/logo.svg");
   EXPECT_EQ(images.at(missing), pngUri("not found page"));
-  EXPECT_THAT(logged, HasSubstr("failed to encode image img=" + broken));
-  EXPECT_THAT(logged,
-              HasSubstr("failed to locate image img=" + gone + " err=\"failed to fetch url: GET"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + broken + " in notes/talk.md: "));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + gone + " in notes/talk.md: GET"));
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;
   EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
   EXPECT_THAT(testing::filesBelow(sandbox.work()), ElementsAre("logo.svg"));
   EXPECT_EQ(testing::readBytes(sandbox.work() / "logo.svg"), "the user's logo");

@@ -176,11 +176,23 @@ class ReadFrontMatterLog : public ::testing::Test {
  protected:
   void SetUp() override {
     log::captureForTesting(&lines_);
-    log::setupLogger("info");
+    log::setupLogger("debug");
   }
   void TearDown() override { log::resetForTesting(); }
   std::string lines_;
 };
+
+// What was found is only of interest when looking into a run.
+TEST(ReadFrontMatterLevels, NormalOutcomesAreDebugLines) {
+  std::string lines;
+  log::captureForTesting(&lines);
+  log::setupLogger("info");
+  std::string body;
+  readFrontMatter("---\ntitle: Notes\n---\n# Notes\n", "a.md", body);
+  readFrontMatter("# No front matter\n", "b.md", body);
+  log::resetForTesting();
+  EXPECT_EQ(lines, "");
+}
 
 TEST_F(ReadFrontMatterLog, FoundFrontMatterLogsFiveFieldLines) {
   std::string body;
@@ -195,7 +207,7 @@ TEST_F(ReadFrontMatterLog, FoundFrontMatterLogsFiveFieldLines) {
   }
 }
 
-TEST_F(ReadFrontMatterLog, MissingFrontMatterIsAWarningWithThePath) {
+TEST_F(ReadFrontMatterLog, MissingFrontMatterIsLoggedWithThePath) {
   std::string body;
   readFrontMatter("---\n---\ntext", "notes/talk.md", body);
   EXPECT_EQ(body, "text");

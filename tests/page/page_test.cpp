@@ -240,7 +240,15 @@ TEST_F(Pages, OverrideWarningsComeInLoadingOrder) {
   config.PrintStylePath = (dir_ / "print.css").string();
   config.PagedPath = (dir_ / "paged.js").string();
   config.JSPath = (dir_ / "script.js").string();
+  // Absent at the default paths, the overrides are not worth a warning.
+  auto quiet = renderDocument({});
+  ASSERT_TRUE(quiet) << quiet.error().message;
+  EXPECT_EQ(log_, "");
+  // Paths the user set are.
+  config.FileKeys = {"tmpl_path",        "base_style_path", "web_style_path",
+                     "print_style_path", "paged_path",      "js_path"};
   auto page = renderDocument({});
+  config.FileKeys.clear();
   ASSERT_TRUE(page) << page.error().message;
   std::vector<std::size_t> at;
   for (const auto& path : {config.TemplatePath, config.BaseStylePath, config.WebStylePath,

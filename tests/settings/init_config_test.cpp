@@ -47,8 +47,8 @@ class InitConfigTest : public ::testing::Test {
 };
 
 TEST_F(InitConfigTest, MissingDefaultFileGivesDefaults) {
-  InitConfig("");
-  EXPECT_EQ(lines(), "WARN config not found, loading defaults\n");
+  EXPECT_TRUE(InitConfig(""));
+  EXPECT_EQ(lines(), "") << "an absent default file is normal";
   EXPECT_TRUE(config.EmbedFonts);
   EXPECT_FALSE(config.ShowAST);
   EXPECT_EQ(config.LogLevel, "");
@@ -80,17 +80,23 @@ TEST_F(InitConfigTest, KeysAreCaseInsensitiveButLevelIsExact) {
   EXPECT_EQ(config.LogLevel, "DEBUG");
   log::debug("hidden");
   log::info("shown");
-  EXPECT_EQ(out, "- shown\n");
+  EXPECT_EQ(out,
+            "! unknown log_level \"DEBUG\"; use debug, info, warn, error or fatal\n"
+            "- shown\n");
 }
 
-TEST_F(InitConfigTest, RejectedFilesFallBackToDefaults) {
+// A settings file that cannot be used stops the run: one error line that
+// names the file, and nothing of the file or the defaults is applied.
+TEST_F(InitConfigTest, UnusableFilesAreErrors) {
   struct Case {
     std::string name, text, logged;
   };
   const Case cases[] = {
-      {"config.YAML", "embed_fonts: false\n", R"(ERRO Unsupported Config Type "YAML"\n)"},
+      {"config.YAML", "embed_fonts: false\n",
+       R"(! Unsupported Config Type "YAML": .*/config\.YAML\n)"},
       {"broken.yaml", "embed_fonts: false\nlog_level: [debug\n",
-       R"(ERRO While parsing config: .*line 3.*\n)"},
+       R"(! While parsing config .*/broken\.yaml: .*line 3.*\n)"},
+      {"", "", R"(! settings file not found: .*/absent\.yaml\n)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -98,16 +104,53 @@ TEST_F(InitConfigTest, RejectedFilesFallBackToDefaults) {
     log::resetForTesting();
     log::captureForTesting(&out);
     config = Config{};
-    InitConfig(write(c.name, c.text));
+    std::string path = c.name.empty() ? (home / "absent.yaml").string() : write(c.name, c.text);
+    Status read = InitConfig(path);
+    ASSERT_FALSE(read);
     EXPECT_TRUE(std::regex_match(lines(), std::regex(c.logged))) << lines();
-    EXPECT_TRUE(config.EmbedFonts) << "the file's correct keys are not applied either";
+    EXPECT_TRUE(std::regex_match(read.error().message + "\n", std::regex(c.logged.substr(2))));
+    EXPECT_FALSE(config.EmbedFonts);
+  }
+}
+
+TEST_F(InitConfigTest, MistakesInAReadFileAreWarnings) {
+  InitConfig(write("c.yaml", "embed_font: false\nlog_level: verbose\ncolour: red\n"));
+  EXPECT_EQ(lines(),
+            "! unknown setting \"colour\"\n"
+            "! unknown setting \"embed_font\"; did you mean \"embed_fonts\"?\n"
+            "! unknown log_level \"verbose\"; use debug, info, warn, error or fatal\n");
+  EXPECT_TRUE(config.EmbedFonts);
+}
+
+TEST_F(InitConfigTest, FlagsChooseTheLevelOverTheFile) {
+  const std::string file = write("c.yaml", "log_level: warn\ncolour: red\n");
+  struct Case {
+    std::string override;
+    bool debugShown, infoShown, warnShown;
+  };
+  const Case cases[] = {
+      {"", false, false, true},
+      {"error", false, false, false},
+      {"debug", true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.override);
+    out.clear();
+    log::resetForTesting();
+    log::captureForTesting(&out);
+    EXPECT_TRUE(InitConfig(file, c.override));
+    EXPECT_EQ(out.find("unknown setting") != std::string::npos, c.warnShown) << out;
+    log::debug("a debug line");
+    log::info("an info line");
+    EXPECT_EQ(out.find("a debug line") != std::string::npos, c.debugShown) << out;
+    EXPECT_EQ(out.find("an info line") != std::string::npos, c.infoShown) << out;
   }
 }
 
 TEST_F(InitConfigTest, UnconvertibleValueIsLoggedAsABlock) {
   InitConfig(write("c.toml", "embed_fonts = \"maybe\"\nlog_level = \"warn\"\n"));
   EXPECT_EQ(lines(),
-            "ERRO could not unmarshal config\n"
+            "! could not unmarshal config\n"
             "  err=\n"
             "  \u2502 1 setting could not be decoded:\n"
             "  \u2502 * embed_fonts: cannot use \"maybe\" as a boolean\n");

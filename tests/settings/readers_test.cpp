@@ -137,12 +137,30 @@ TEST(File, OutcomesAndMessages) {
 
   FileSettings upper = readSettingsFile(kFixtures + "config.YAML");
   EXPECT_EQ(upper.outcome, FileSettings::Outcome::Failed);
-  EXPECT_EQ(upper.message, "Unsupported Config Type \"YAML\"");
-  EXPECT_EQ(readSettingsFile(kFixtures + "config").message, "Unsupported Config Type \"\"");
-  EXPECT_EQ(readSettingsFile("dir.yaml/config").message, "Unsupported Config Type \"\"");
+  EXPECT_EQ(upper.message, "Unsupported Config Type \"YAML\": " + kFixtures + "config.YAML");
+  EXPECT_EQ(readSettingsFile(kFixtures + "config").message,
+            "Unsupported Config Type \"\": " + kFixtures + "config");
+  EXPECT_EQ(readSettingsFile("dir.yaml/config").message,
+            "Unsupported Config Type \"\": dir.yaml/config");
 
   FileSettings folder = readSettingsFile(kFixtures.substr(0, kFixtures.size() - 1) + ".d/x.json");
   EXPECT_EQ(folder.outcome, FileSettings::Outcome::NotFound);
+}
+
+TEST(Decode, UnknownKeysAndTheirNearestKnownKey) {
+  Values file{{"embed_font", Value::of(true)},
+              {"log_level", Value::of(std::string("warn"))},
+              {"output_dir", Value::of(std::string("x"))},
+              {"template_path", Value::of(std::string("x"))},
+              {"colour", Value::of(std::string("x"))}};
+  EXPECT_EQ(unknownKeys(file),
+            (std::vector<std::string>{"colour", "embed_font", "output_dir", "template_path"}));
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"embed_font", "embed_fonts"},  {"loglevel", "log_level"}, {"output_dir", "output_directory"},
+      {"template_path", "tmpl_path"}, {"jspath", "js_path"},     {"colour", std::nullopt},
+      {"theme", std::nullopt},
+  };
+  for (const auto& [key, nearest] : cases) EXPECT_EQ(nearestKey(key), nearest) << key;
 }
 
 TEST(Decode, LenientConversions) {
