@@ -45,7 +45,7 @@ std::string settingsFileOf(const Command& command) {
 Status writePage(const std::string& path, const std::string& page) {
   std::error_code ignored;
   std::filesystem::create_directories(std::string(path::dirName(path)), ignored);
-  return writeFile(path, page, 0666);
+  return replaceFile(path, page, 0666);
 }
 
 }  // namespace

@@ -67,9 +67,10 @@ Finished runProgram(const std::string& requested, const std::vector<std::string>
   return finished;
 }
 
-void startProgram(Running& running, const std::string& program,
+void startProgram(Running& running, const std::string& requested,
                   const std::vector<std::string>& args, const std::string& cwd,
                   const std::map<std::string, std::string>& env) {
+  const std::string program = programToRun(requested);
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return;
   std::vector<std::string> envStrings;
