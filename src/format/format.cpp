@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "format/classify.h"
 #include "format/tree.h"
 
 namespace quirel::format {
@@ -19,9 +20,6 @@ constexpr std::size_t kIndentWidth = 2;
 // thousands of blocks deep would otherwise grow quadratically. Real pages
 // stay far below this.
 constexpr std::size_t kMaxIndentLevel = 100;
-
-constexpr std::array<std::string_view, 5> kInlineNames = {"a", "code", "em", "span", "strong"};
-constexpr std::size_t kMaxInlineStartTag = 40;
 
 bool isHtmlSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
@@ -77,31 +75,6 @@ void walkSubtree(const Tree& tree, NodeId root, Enter enter, Visit visit, Leave 
   }
 }
 
-struct Classification {
-  std::vector<char> isInline;        // per node
-  std::vector<char> childrenInline;  // per node: every child is inline
-};
-
-// Children come after their parents in the node list, so one backwards pass
-// settles every child before its parent.
-Classification classify(const Tree& tree) {
-  const std::size_t count = tree.nodes.size();
-  Classification result{std::vector<char>(count, 0), std::vector<char>(count, 1)};
-  for (std::size_t i = count; i-- > 0;) {
-    const Node& node = tree.nodes[i];
-    bool isInline = false;
-    if (node.kind == NodeKind::Text) {
-      isInline = true;
-    } else if (node.kind == NodeKind::Element && i != kRootNode) {
-      isInline = !node.raw && result.childrenInline[i] && node.text.size() <= kMaxInlineStartTag &&
-                 std::ranges::find(kInlineNames, node.name) != kInlineNames.end();
-    }
-    result.isInline[i] = isInline;
-    if (!isInline && node.parent != kNoNode) result.childrenInline[node.parent] = 0;
-  }
-  return result;
-}
-
 struct Writer {
   const Tree& tree;
   const Classification& kinds;
@@ -119,6 +92,12 @@ struct Writer {
     trimLineEnd();
     out += '\n';
     out.append(std::min(level, kMaxIndentLevel) * kIndentWidth, ' ');
+  }
+
+  // A node that would start a line stays on the current one where a line
+  // break would show as a blank the writer never typed.
+  void startLineIf(bool mayBreak, std::size_t level) {
+    if (mayBreak) startLine(level);
   }
 
   // Tags, comments and the doctype: as written, only line breaks unified.
@@ -156,8 +135,10 @@ struct Writer {
     }
     const auto first = std::ranges::find_if_not(text, isHtmlSpace) - text.begin();
     if (static_cast<std::size_t>(first) == text.size()) {
+      // Alone on a line it would vanish, so what follows starts a new line
+      // and the line break is the blank.
       if (continuing) out += ' ';
-      afterInline = true;
+      afterInline = continuing;
       return;
     }
     const auto last =
@@ -183,14 +164,14 @@ struct Writer {
     afterInline = true;
   }
 
-  void writeLeaf(const Node& node, std::size_t level) {
-    startLine(level);
+  void writeLeaf(const Node& node, std::size_t level, bool mayBreak) {
+    startLineIf(mayBreak, level);
     appendMarkup(node.text);
     afterInline = false;
   }
 
-  void writeRaw(NodeId id, std::size_t level) {
-    startLine(level);
+  void writeRaw(NodeId id, std::size_t level, bool mayBreak) {
+    startLineIf(mayBreak, level);
     walkSubtree(
         tree, id, [&](const Node& node) { appendVerbatim(node.text); },
         [&](const Node& node) { appendVerbatim(node.text); },
@@ -214,13 +195,13 @@ struct Writer {
 
   // Writes the element on one line when that form stands; false (with
   // nothing written but the line start) when it must be laid out as a block.
-  bool tryOneLine(NodeId id, std::size_t level) {
+  bool tryOneLine(NodeId id, std::size_t level, bool mayBreak) {
     const bool isInline = kinds.isInline[id];
     if (isInline && afterInline) {
       writeOneLine(id, level);
       return true;
     }
-    startLine(level);
+    startLineIf(mayBreak, level);
     const std::size_t lineStart = out.size();
     writeOneLine(id, level);
     if (isInline || out.find('\n', lineStart) == std::string::npos) {
@@ -231,57 +212,94 @@ struct Writer {
     return false;
   }
 
+  struct Frame {
+    NodeId element;
+    std::size_t level;       // of the element itself
+    std::size_t childLevel;  // one deeper only when an end tag closes it
+    NodeId nextChild;
+    bool softBehind;  // the spot behind the last child written (or the start tag)
+    bool softAfter;   // the spot behind the element, seen from outside it
+  };
+
+  static bool isEdge(Flow flow) { return flow == Flow::Block || flow == Flow::Boxed; }
+
+  Frame frameFor(NodeId id, std::size_t level, const Frame& parent) const {
+    const Node& node = tree.nodes[id];
+    bool softAfter = isEdge(tree.nodes[parent.element].flow) || parent.softAfter;
+    if (node.nextSibling != kNoNode) softAfter = kinds.softStart(node.nextSibling);
+    const bool softInside =
+        isEdge(node.flow) || (node.flow == Flow::Transparent && parent.softBehind);
+    return {id, level, node.hasEndTag ? level + 1 : level, node.firstChild, softInside, softAfter};
+  }
+
+  // The spot behind a child just written, for the frame that holds it.
+  void passed(Frame& frame, NodeId id) const {
+    if (!isInvisible(tree.nodes[id])) frame.softBehind = kinds.softEnd(id);
+  }
+
+  void closeFrame(const Frame& frame) {
+    const Node& element = tree.nodes[frame.element];
+    if (frame.element != kRootNode && element.hasEndTag) {
+      startLineIf(frame.softBehind || isEdge(element.flow) || frame.softAfter, frame.level);
+      appendMarkup(element.endTag);
+      afterInline = false;
+    }
+  }
+
   void write() {
-    struct Frame {
-      NodeId element;
-      std::size_t level;       // of the element itself
-      std::size_t childLevel;  // one deeper only when an end tag closes it
-      NodeId nextChild;
-    };
-    std::vector<Frame> stack{{kRootNode, 0, 0, tree.nodes[kRootNode].firstChild}};
+    std::vector<Frame> stack{{kRootNode, 0, 0, tree.nodes[kRootNode].firstChild, true, true}};
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.nextChild == kNoNode) {
-        const Node& element = tree.nodes[frame.element];
-        if (frame.element != kRootNode && element.hasEndTag) {
-          startLine(frame.level);
-          appendMarkup(element.endTag);
-          afterInline = false;
-        }
+        closeFrame(frame);
+        const Frame closed = frame;
         stack.pop_back();
+        if (!stack.empty()) {
+          const Flow flow = tree.nodes[closed.element].flow;
+          stack.back().softBehind = isEdge(flow) ? flow == Flow::Block : closed.softBehind;
+        }
         continue;
       }
       const NodeId id = frame.nextChild;
       const std::size_t level = frame.childLevel;
       const Node& node = tree.nodes[id];
       frame.nextChild = node.nextSibling;
+      const bool mayBreak = frame.softBehind || kinds.softStart(id);
 
       if (node.kind == NodeKind::Text) {
-        writeText(node.text, level, condense && afterInline);
+        writeText(node.text, level, (condense && afterInline) || !mayBreak);
+        passed(frame, id);
         continue;
       }
       if (node.kind == NodeKind::Leaf) {
-        writeLeaf(node, level);
+        writeLeaf(node, level, mayBreak);
+        passed(frame, id);
         continue;
       }
       if (node.raw) {
-        writeRaw(id, level);
+        writeRaw(id, level, mayBreak);
+        passed(frame, id);
         continue;
       }
       const bool oneLineCandidate =
           condense && kinds.childrenInline[id] && (node.hasEndTag || kinds.isInline[id]);
       if (oneLineCandidate) {
-        if (tryOneLine(id, level)) continue;
+        if (tryOneLine(id, level, mayBreak)) {
+          passed(frame, id);
+          continue;
+        }
       } else {
-        startLine(level);
+        startLineIf(mayBreak, level);
       }
       appendMarkup(node.text);
       afterInline = false;
       if (node.firstChild == kNoNode) {
         if (node.hasEndTag) appendMarkup(node.endTag);
+        passed(frame, id);
         continue;
       }
-      stack.push_back({id, level, node.hasEndTag ? level + 1 : level, node.firstChild});
+      const Frame child = frameFor(id, level, frame);
+      stack.push_back(child);  // invalidates `frame`
     }
     trimLineEnd();
   }

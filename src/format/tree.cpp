@@ -14,10 +14,6 @@ bool isBlank(std::string_view text) {
   return true;
 }
 
-bool isInlineName(std::string_view name) {
-  return name == "a" || name == "code" || name == "em" || name == "span" || name == "strong";
-}
-
 struct Builder {
   Tree tree;
   struct OpenElement {
@@ -29,13 +25,15 @@ struct Builder {
 
   // The interned lower-case name; its counter says how many elements of that
   // name are open, so a stray end tag is rejected without a search.
-  std::unordered_map<std::string, std::uint32_t>::iterator intern(std::string_view name) {
+  std::unordered_map<std::string, NameInfo>::iterator intern(std::string_view name) {
     lowered.assign(name);
     for (char& c : lowered) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
     auto found = tree.names.find(lowered);
-    if (found == tree.names.end()) found = tree.names.emplace(lowered, 0).first;
+    if (found == tree.names.end()) {
+      found = tree.names.emplace(lowered, NameInfo{0, flowOf(lowered)}).first;
+    }
     return found;
   }
 
@@ -58,13 +56,15 @@ struct Builder {
     return id;
   }
 
-  // A blank between two pieces of inline markup is the space between two
-  // words ("*a* **b**"); dropping it would join them on the page.
-  bool followsInlineElement() const {
+  // A blank after something in a line of text is the space between two
+  // words ("*a* **b**", "![x](a.png) *b*"); dropping it would join them on
+  // the page. A tag left open that holds nothing (an img without its slash)
+  // takes what follows it as children, so its first child counts too.
+  bool followsSomethingInLine() const {
     const Node& parent = tree.nodes[open.back().id];
-    if (parent.lastChild == kNoNode) return false;
+    if (parent.lastChild == kNoNode) return parent.flow == Flow::Void;
     const Node& previous = tree.nodes[parent.lastChild];
-    return previous.kind == NodeKind::Element && isInlineName(previous.name);
+    return previous.kind != NodeKind::Text && previous.flow != Flow::Block;
   }
 
   void startTag(const Token& token) {
@@ -72,14 +72,15 @@ struct Builder {
     const NodeId id = append(NodeKind::Element, token.raw);
     Node& node = tree.nodes[id];
     node.name = name->first;
+    node.flow = name->second.flow;
     if (node.name == "pre" || node.name == "textarea") node.raw = true;
-    ++name->second;
-    open.push_back({id, &name->second});
+    ++name->second.openCount;
+    open.push_back({id, &name->second.openCount});
   }
 
   void endTag(const Token& token) {
     auto name = intern(token.name);
-    if (name->second == 0) return;
+    if (name->second.openCount == 0) return;
     while (true) {
       const OpenElement element = open.back();
       open.pop_back();
@@ -113,12 +114,17 @@ Tree buildTree(std::string_view html) {
         break;
       case TokenKind::Text:
         if (builder.tree.nodes[builder.open.back().id].raw || !isBlank(token.raw) ||
-            builder.followsInlineElement()) {
+            builder.followsSomethingInLine()) {
           builder.append(NodeKind::Text, token.raw);
         }
         break;
       case TokenKind::SelfClosingTag:
+        builder.tree.nodes[builder.append(NodeKind::Leaf, token.raw)].flow =
+            builder.intern(token.name)->second.flow;
+        break;
       case TokenKind::Comment:
+        builder.tree.nodes[builder.append(NodeKind::Leaf, token.raw)].flow = Flow::Transparent;
+        break;
       case TokenKind::Doctype:
         builder.append(NodeKind::Leaf, token.raw);
         break;

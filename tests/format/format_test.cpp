@@ -243,6 +243,93 @@ INSTANTIATE_TEST_SUITE_P(
              "<h2 id=\"t\"><a href=\"#t\"><code>x</code> y</a></h2>"}),
     caseName);
 
+// A line break inside a line of text shows as a blank: one may only go where
+// the text already has white space or next to a block edge or forced break.
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaksNeverGlueOrSplitWords, Formatting,
+    ::testing::Values(
+        Case{"BlankBetweenLongLinkAndEmphasisKept",
+             "<p>Read <a href=\"https://example.com/guide\" target=\"_blank\">docs</a> "
+             "<em>now</em> please.</p>",
+             "<p>\n"
+             "  Read\n"
+             "  <a href=\"https://example.com/guide\" target=\"_blank\">docs</a>\n"
+             "  <em>now</em> please.\n"
+             "</p>"},
+        Case{"PunctuationTouchingLongLinkKeepsTouching",
+             "<p>See <a href=\"https://example.com/guide\" target=\"_blank\">docs</a>.</p>",
+             "<p>\n"
+             "  See\n"
+             "  <a href=\"https://example.com/guide\" target=\"_blank\">docs</a>.\n"
+             "</p>"},
+        Case{"PunctuationTouchingDelKeepsTouching", "<p>Was <del>old</del>, now new.</p>",
+             "<p>\n"
+             "  Was\n"
+             "  <del>old</del>, now new.\n"
+             "</p>"},
+        Case{"FootnoteReferenceTouchingBothSides",
+             "<p>note<a data-id=\"footnote-1\" class=\"footnote-link\">1</a>.</p>",
+             "<p>\n"
+             "  note<a data-id=\"footnote-1\" class=\"footnote-link\">1</a>.\n"
+             "</p>"},
+        Case{"LongLinksSideBySide",
+             "<p><a href=\"https://example.com/first/page\">a</a><a "
+             "href=\"https://example.com/second/page\">b</a> <a "
+             "href=\"https://example.com/third/page\">c</a></p>",
+             "<p>\n"
+             "  <a href=\"https://example.com/first/page\">a</a><a "
+             "href=\"https://example.com/second/page\">b</a>\n"
+             "  <a href=\"https://example.com/third/page\">c</a>\n"
+             "</p>"},
+        Case{"BlankAfterDelBeforeSupKept", "<p><del>x</del> <sup>2</sup></p>",
+             "<p>\n"
+             "  <del>x</del>\n"
+             "  <sup>2</sup>\n"
+             "</p>"},
+        Case{"TextTouchingBlockFormElementInside", "<p>a<span>b<br/>c</span>d</p>",
+             "<p>\n"
+             "  a<span>b\n"
+             "    <br/>\n"
+             "    c</span>d\n"
+             "</p>"},
+        Case{"ImageTouchingText", "<p>x<img src=\"a.png\"/>y <img src=\"b.png\"> z</p>",
+             "<p>\n"
+             "  x<img src=\"a.png\"/>y\n"
+             "  <img src=\"b.png\">\n"
+             "  z\n"
+             "</p>"},
+        Case{"BlankAfterUnclosedImageKept", "<p><img src=\"a.png\"> <em>x</em></p>",
+             "<p>\n"
+             "  <img src=\"a.png\">\n"
+             "  <em>x</em>\n"
+             "</p>"},
+        Case{"CommentInsideWordKeepsItWhole", "<p>wo<!-- c -->rd<br/>x</p>",
+             "<p>\n"
+             "  wo<!-- c -->rd\n"
+             "  <br/>\n"
+             "  x\n"
+             "</p>"},
+        Case{"BreaksAtBlockEdgesStay", "<li>item<ul><li>sub</li></ul>tail</li>",
+             "<li>\n"
+             "  item\n"
+             "  <ul>\n"
+             "    <li>sub</li>\n"
+             "  </ul>\n"
+             "  tail\n"
+             "</li>"},
+        Case{"InsideOfABoxStartsAtItsEdge",
+             "<div><button id=\"b\"><svg viewBox=\"0 0 1 1\"><path d=\"M0\"></path></svg>"
+             "<div>print</div></button></div>",
+             "<div>\n"
+             "  <button id=\"b\">\n"
+             "    <svg viewBox=\"0 0 1 1\">\n"
+             "      <path d=\"M0\"></path>\n"
+             "    </svg>\n"
+             "    <div>print</div>\n"
+             "  </button>\n"
+             "</div>"}),
+    caseName);
+
 // Reading tags, raw text and broken markup.
 INSTANTIATE_TEST_SUITE_P(
     Tokens, Formatting,
