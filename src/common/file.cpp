@@ -65,6 +65,13 @@ Result<std::string> readFile(const std::string& path) {
   return data;
 }
 
+Result<std::string> readTextFile(const std::string& path) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  auto text = readFile(path);
+  if (text && text->starts_with(kByteOrderMark)) text->erase(0, kByteOrderMark.size());
+  return text;
+}
+
 namespace {
 
 // Writes everything to an open descriptor and closes it; errors name the path.

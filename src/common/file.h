@@ -17,6 +17,10 @@ inline constexpr size_t kMaxFileBytes = size_t{256} << 20;
 // case).
 Result<std::string> readFile(const std::string& path);
 
+// readFile for a text: a UTF-8 byte-order mark at its start, which some
+// editors write, is no part of the text and is left out.
+Result<std::string> readTextFile(const std::string& path);
+
 // Creates or truncates the file with the given permission bits (before the
 // umask) and writes all bytes in one go.
 Status writeFile(const std::string& path, std::string_view bytes, unsigned mode = 0666);

@@ -86,7 +86,7 @@ Status checkParseCost(std::string_view text) {
 }
 
 Result<std::string> readDocument(const std::string& path) {
-  auto text = readFile(path);
+  auto text = readTextFile(path);
   if (!text) return text;
   if (auto s = checkParseCost(*text); !s) return fail(path + ": " + s.error().message);
   return text;

@@ -14,7 +14,7 @@ namespace quirel::markdown {
 // is not counted; ordinary documents come nowhere near the limit.
 Status checkParseCost(std::string_view text);
 
-// Reads a Markdown file and checks it as above.
+// Reads a Markdown file, without a byte-order mark, and checks it as above.
 Result<std::string> readDocument(const std::string& path);
 
 }  // namespace quirel::markdown

@@ -22,7 +22,7 @@ FileSettings readSettingsFile(const std::string& path) {
   if (::access(path.c_str(), F_OK) != 0 && (errno == ENOENT || errno == ENOTDIR)) {
     return {Outcome::NotFound, {}, {}};
   }
-  Result<std::string> text = readFile(path);
+  Result<std::string> text = readTextFile(path);
   if (!text) return {Outcome::Failed, {}, text.error().message};
   Result<Values> values = parseSettings(*format, *text);
   if (!values) {

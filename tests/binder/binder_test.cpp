@@ -147,6 +147,15 @@ TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {
   EXPECT_NE(cover.find("untitled collection"), std::string::npos);
 }
 
+TEST_F(BindTest, ByteOrderMarkOfTheIndexIsNotContent) {
+  write("a.md", "# A\n");
+  write("_index.md", "\xEF\xBB\xBF---\ntitle: Marked\ncollection_title: C\n---\n- [A](a.md)\n");
+  ASSERT_TRUE(Bind(index(), "separated"));
+  EXPECT_EQ(log_.find("no front matter found file=" + index()), std::string::npos) << log_;
+  EXPECT_NE(read("index.html").find("<title>quirel | Marked</title>"), std::string::npos);
+  EXPECT_TRUE(exists("a.html"));
+}
+
 TEST_F(BindTest, FailingSectionStopsBeforeTheCover) {
   write("good.md", "# Good\n");
   write("folder/keep.txt", "");

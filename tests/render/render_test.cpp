@@ -62,6 +62,17 @@ TEST_F(RenderFiles, FrontMatterGoesAfterTheFirstTitle) {
   EXPECT_EQ(log.count("no title found"), 0);
 }
 
+TEST_F(RenderFiles, ByteOrderMarkIsNotContent) {
+  std::string path = write("notes.md", "\xEF\xBB\xBF---\ntitle: Notes\n---\n# Notes\n");
+  LogCapture log;
+  auto section = renderSection(path, "", 0);
+  ASSERT_TRUE(section.has_value()) << section.error().message;
+  EXPECT_EQ(section->frontMatter.Title, "Notes");
+  EXPECT_TRUE(section->Body.starts_with("<h1 id=\"notes\">Notes</h1>")) << section->Body;
+  EXPECT_EQ(section->Body.find("\xEF\xBB\xBF"), std::string::npos);
+  EXPECT_EQ(log.count("no front matter found"), 0);
+}
+
 TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   struct Case {
     const char* name;

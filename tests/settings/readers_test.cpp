@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include "scratch_dir.h"
+
 #include "settings/decode.h"
 #include "settings/file.h"
 #include "settings/values.h"
@@ -47,6 +52,29 @@ TEST(Formats, EveryFormatReadsTheSameSettings) {
     EXPECT_EQ(config.OutputDirectory, "out");
     EXPECT_EQ(config.TemplatePath, "/srv/templates/**");
   }
+}
+
+// Editors on some systems start a text file with a UTF-8 byte-order mark;
+// read as text it would become part of the first key.
+TEST(Formats, ByteOrderMarkIsNotPartOfTheFirstKey) {
+  const std::filesystem::path dir = test_support::makeScratchDir("settings");
+  const std::pair<const char*, const char*> cases[] = {
+      {"yaml", "log_level: debug\n"},      {"json", "{\"log_level\": \"debug\"}"},
+      {"toml", "log_level = \"debug\"\n"}, {"properties", "log_level=debug\n"},
+      {"hcl", "log_level = \"debug\"\n"},  {"env", "LOG_LEVEL=debug\n"},
+      {"ini", "log_level = debug\n"},
+  };
+  for (const auto& [extension, text] : cases) {
+    SCOPED_TRACE(extension);
+    const std::string path = (dir / (std::string("config.") + extension)).string();
+    std::ofstream(path, std::ios::binary) << "\xEF\xBB\xBF" << text;
+    FileSettings read = readSettingsFile(path);
+    ASSERT_EQ(read.outcome, FileSettings::Outcome::Read) << read.message;
+    Config config;
+    EXPECT_EQ(decode(read.values, {}, config), std::nullopt);
+    EXPECT_EQ(config.LogLevel, "debug");
+  }
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Formats, TypedValues) {
