@@ -39,6 +39,8 @@ struct Transfer {
   int fd = -1;
   size_t maxBytes = kMaxDownloadBytes;
   size_t received = 0;
+  long status = 0;     // of the last response, kept when the request is gone
+  std::string reason;  // of the latest response's status line
   std::optional<Error> localError;
   char curlError[CURL_ERROR_SIZE] = {};
   CURL* easy = nullptr;
@@ -93,9 +95,95 @@ Error tooLarge(const Transfer& transfer) {
                sizeText(transfer.maxBytes)};
 }
 
+// Every response's status line passes here; the last one is the answer.
+size_t readHeader(char* data, size_t size, size_t count, void* user) {
+  auto& transfer = *static_cast<Transfer*>(user);
+  std::string_view line(data, size * count);
+  if (line.starts_with("HTTP/")) {
+    // "HTTP/1.1 404 Not Found": the reason follows the second blank.
+    const size_t code = line.find(' ');
+    const size_t reason = code == std::string_view::npos ? code : line.find(' ', code + 1);
+    line = reason == std::string_view::npos ? std::string_view() : line.substr(reason + 1);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r' || line.back() == ' ')) {
+      line.remove_suffix(1);
+    }
+    transfer.reason.assign(line);
+  }
+  return size * count;
+}
+
+long responseCode(const Transfer& transfer) {
+  long code = 0;
+  curl().easy_getinfo(transfer.easy, CURLINFO_RESPONSE_CODE, &code);
+  return code;
+}
+
+// Newer protocol versions send no reason; the common ones are known.
+std::string_view standardReason(long code) {
+  switch (code) {
+    case 204:
+      return "No Content";
+    case 300:
+      return "Multiple Choices";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 304:
+      return "Not Modified";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 410:
+      return "Gone";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 502:
+      return "Bad Gateway";
+    case 503:
+      return "Service Unavailable";
+    case 504:
+      return "Gateway Timeout";
+    default:
+      return "";
+  }
+}
+
+// `GET "url": 404 Not Found`: an error page is not the image.
+Error statusError(const Transfer& transfer, long code) {
+  std::string status = std::to_string(code);
+  const std::string_view reason =
+      transfer.reason.empty() ? standardReason(code) : std::string_view(transfer.reason);
+  if (!reason.empty()) status += " " + std::string(reason);
+  return Error{"GET " + quotedText(transfer.url) + ": " + status};
+}
+
+bool isSuccess(long code) {
+  return code >= 200 && code < 300;
+}
+
+bool isRedirect(long code) {
+  return code >= 300 && code < 400;
+}
+
 size_t writeBody(char* data, size_t size, size_t count, void* user) {
   auto& transfer = *static_cast<Transfer*>(user);
   const size_t total = size * count;
+  const long code = responseCode(transfer);
+  if (!isSuccess(code)) {
+    // The body of a redirect being followed is not the image, and an error
+    // page ends the download at once.
+    if (isRedirect(code)) return total;
+    transfer.localError = statusError(transfer, code);
+    return 0;
+  }
   // The client refuses an announced length over the cap by itself; a body
   // without one is counted here.
   if (total > transfer.maxBytes - transfer.received) {
@@ -138,7 +226,8 @@ void applyUpperCaseHttpProxy(CURL* easy, std::string_view url) {
 CURL* makeRequest(Transfer& transfer) {
   CURL* easy = curl().easy_init();
   if (!easy) return nullptr;
-  curl().easy_setopt(easy, CURLOPT_URL, transfer.url.c_str());
+  const std::string url = requestUrl(transfer.url);
+  curl().easy_setopt(easy, CURLOPT_URL, url.c_str());
   curl().easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
   curl().easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   // Ten requests in all: the first and nine redirects.
@@ -153,6 +242,8 @@ CURL* makeRequest(Transfer& transfer) {
   curl().easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(transfer.maxBytes));
   curl().easy_setopt(easy, CURLOPT_WRITEFUNCTION, writeBody);
   curl().easy_setopt(easy, CURLOPT_WRITEDATA, &transfer);
+  curl().easy_setopt(easy, CURLOPT_HEADERFUNCTION, readHeader);
+  curl().easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
   curl().easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer.curlError);
   curl().easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
   applyUpperCaseHttpProxy(easy, transfer.url);
@@ -180,6 +271,7 @@ Result<std::string> finish(Transfer& transfer, CURLcode code) {
     while (!reason.empty() && (reason.back() == '\n' || reason.back() == ' ')) reason.pop_back();
     return failed(transfer, Error{"GET " + quotedText(transfer.url) + ": " + reason});
   }
+  if (!isSuccess(transfer.status)) return failed(transfer, statusError(transfer, transfer.status));
   // An empty body never reached the write callback.
   if (transfer.fd < 0) {
     if (auto created = createLocalCopy(transfer); !created)
@@ -258,6 +350,7 @@ void fetchRemoteImages(std::vector<Download> downloads, size_t maxBytes) {
       const CURLcode code = message->data.result;
       Transfer* transfer = nullptr;
       curl().easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+      transfer->status = responseCode(*transfer);
       curl().multi_remove_handle(multi.get(), easy);
       curl().easy_cleanup(easy);
       transfer->done = true;

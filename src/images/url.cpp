@@ -1,5 +1,6 @@
 #include "images/url.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quirel::images {
@@ -55,6 +56,30 @@ std::string_view schemeOf(std::string_view reference) {
 }
 
 }  // namespace
+
+std::string requestUrl(std::string_view reference) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  // A host outside ASCII is the HTTP client's to convert, so bytes outside
+  // ASCII are encoded from the path on only.
+  const size_t authority = reference.find("//");
+  const size_t path =
+      authority == std::string_view::npos
+          ? 0
+          : std::min(reference.find_first_of("/?#", authority + 2), reference.size());
+  std::string out;
+  out.reserve(reference.size());
+  for (size_t i = 0; i < reference.size(); ++i) {
+    const auto c = static_cast<unsigned char>(reference[i]);
+    if (c == ' ' || (c >= 0x80 && i >= path)) {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 0xF];
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
 
 std::string quotedText(std::string_view text) {
   std::string out = "\"";

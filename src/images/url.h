@@ -20,6 +20,11 @@ struct UrlReference {
 // path segment. The error names the reference.
 Result<UrlReference> parseUrlReference(std::string_view reference);
 
+// The URL as it goes out in a request: blanks, and bytes outside ASCII after
+// the host, which a URL cannot hold as they are, percent-encoded; everything
+// else as written.
+std::string requestUrl(std::string_view reference);
+
 // The text in double quotes, with backslash escapes for quotes, backslashes
 // and bytes that are not printable ASCII.
 std::string quotedText(std::string_view text);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "fixtures.h"
 #include "images/fetch.h"
@@ -29,6 +30,7 @@ HttpResponse site(const std::string& target) {
   static const std::map<std::string, std::string> files = {
       {"/gallery/photo.png", "photo bytes"},
       {"/my%20pic.png", "spaced"},
+      {"/caf%C3%A9.png", "spaced"},
       {"/a/image.png", "first image"},
       {"/b/image.png", "second image"},
       {"/gallery/", "a listing"},
@@ -38,6 +40,7 @@ HttpResponse site(const std::string& target) {
   if (auto file = files.find(path); file != files.end())
     return HttpResponse{200, file->second, {}, {}};
   if (path == "/start/logo.png") return redirectTo("/real/other.gif");
+  if (path == "/start/missing.png") return redirectTo("/real/missing.png");
   if (path == "/to-ftp.png") return redirectTo("ftp://127.0.0.1/a.png");
   if (path.starts_with("/hop/")) {
     const int left = std::stoi(path.substr(5));
@@ -83,7 +86,6 @@ TEST_F(Fetch, TheCopyIsNamedAfterTheLastDecodedElementOfTheUrlPath) {
       {"/gallery/", "gallery", "a listing"},
       {"/empty.png", "empty.png", ""},
       {"/start/logo.png", "logo.png", "GIF89a redirected"},
-      {"/missing/figure.png", "figure.png", "<html>404 page not found</html>"},
   };
   for (const Case& c : cases) {
     std::string name;
@@ -95,6 +97,68 @@ TEST_F(Fetch, TheCopyIsNamedAfterTheLastDecodedElementOfTheUrlPath) {
   EXPECT_EQ(logged, "");
   EXPECT_EQ(server.targets().front(), "/gallery/photo.png?size=large");
   EXPECT_THAT(testing::filesBelow(sandbox.work()), IsEmpty());
+}
+
+// A reference may hold a blank (written in angle brackets in Markdown) or
+// letters outside ASCII; the request carries them percent-encoded, the
+// copy's name keeps them.
+TEST_F(Fetch, BlanksAndLettersOutsideAsciiAreSentPercentEncoded) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"/my pic.png", "my pic.png"},
+      {"/caf\u00e9.png?w=a b", "caf\u00e9.png"},
+  };
+  for (const auto& [path, copyName] : cases) {
+    std::string name;
+    auto body = bodyOf(server.url(path), &name);
+    ASSERT_TRUE(body) << body.error().message;
+    EXPECT_EQ(*body, "spaced") << path;
+    EXPECT_EQ(name, copyName);
+  }
+  EXPECT_THAT(server.targets(), ElementsAre("/my%20pic.png", "/caf%C3%A9.png?w=a%20b"));
+}
+
+// An error page is not an image: any final status outside 2xx fails the
+// download with the status in the message, and leaves no file behind.
+TEST_F(Fetch, StatusOutside2xxIsAFailedDownload) {
+  struct Case {
+    int status;
+    std::optional<std::string> reason;
+    std::string shown;  // empty: the download succeeds
+  };
+  const Case cases[] = {
+      {404, std::nullopt, "404 Not Found"},
+      {500, std::nullopt, "500 Internal Server Error"},
+      {410, "Gone Fishing", "410 Gone Fishing"},
+      {404, "", "404 Not Found"},  // no reason sent: the usual one
+      {599, "", "599"},
+      {300, "Multiple Choices", "300 Multiple Choices"},  // a redirect with nowhere to go
+      {204, std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    LoopbackServer answering{[&](const std::string&) {
+      HttpResponse response{c.status, "<html>an error page</html>", {}, {}};
+      if (c.status == 204) response.body.clear();
+      response.reason = c.reason;
+      return response;
+    }};
+    logged.clear();
+    const std::string url = answering.url("/figures/chart.png");
+    auto body = bodyOf(url);
+    if (c.shown.empty()) {
+      ASSERT_TRUE(body) << body.error().message;
+      EXPECT_EQ(*body, "");
+      continue;
+    }
+    ASSERT_FALSE(body);
+    EXPECT_EQ(body.error().message, "GET \"" + url + "\": " + c.shown);
+    EXPECT_THAT(logged, HasSubstr("! " + body.error().message + "\n"));
+    EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
+  }
+
+  auto redirected = fetchRemoteImage(server.url("/start/missing.png"));
+  ASSERT_FALSE(redirected);
+  EXPECT_THAT(redirected.error().message, ::testing::EndsWith("\": 404 Not Found"));
 }
 
 TEST_F(Fetch, RedirectsStopAtTenRequests) {

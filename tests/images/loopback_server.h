@@ -15,6 +15,7 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -26,9 +27,25 @@ struct HttpResponse {
   int status = 200;
   std::string body;
   std::vector<std::pair<std::string, std::string>> headers;
-  std::chrono::milliseconds delay{0};  // before anything is sent
-  bool announceLength = true;          // false: the body just ends at close
+  std::chrono::milliseconds delay{0};   // before anything is sent
+  bool announceLength = true;           // false: the body just ends at close
+  std::optional<std::string> reason{};  // of the status line; unset: the usual one
 };
+
+inline std::string usualReason(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 302:
+      return "Found";
+    case 404:
+      return "Not Found";
+    case 500:
+      return "Internal Server Error";
+    default:
+      return "Status";
+  }
+}
 
 // Receives the request target exactly as the client sent it: "/a.png?x=1",
 // or the absolute URL when the client talks to a proxy.
@@ -120,7 +137,8 @@ class LoopbackServer {
     }
     const HttpResponse response = handler_(target);
     std::this_thread::sleep_for(response.delay);
-    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " Status\r\n";
+    std::string head = "HTTP/1.1 " + std::to_string(response.status) + " " +
+                       response.reason.value_or(usualReason(response.status)) + "\r\n";
     if (response.announceLength) {
       head += "Content-Length: " + std::to_string(response.body.size()) + "\r\n";
     }

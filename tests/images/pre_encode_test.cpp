@@ -131,13 +131,14 @@ TEST_F(PreEncode, WebImagesAreDownloadedEncodedAndCleanedUp) {
   const EncodedImages images = encode("![](" + logo + ") ![](" + other + ") ![](" + missing +
                                           ") ![](" + broken + ") ![](" + gone + ")\n",
                                       "notes/talk.md");
-  EXPECT_THAT(keysOf(images), UnorderedElementsAre(logo, other, missing));
+  EXPECT_THAT(keysOf(images), UnorderedElementsAre(logo, other));
   EXPECT_EQ(images.at(logo), "data:image/svg+xml;base64," + base64Encode("served /a/logo.svg?v=2"));
   EXPECT_EQ(images.at(other), "data:image/svg+xml;utf8,served /b/logo.svg");
-  EXPECT_EQ(images.at(missing), pngUri("not found page"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + missing + " in notes/talk.md: "));
+  EXPECT_THAT(logged, HasSubstr("404 Not Found"));
   EXPECT_THAT(logged, HasSubstr("! image not embedded: " + broken + " in notes/talk.md: "));
   EXPECT_THAT(logged, HasSubstr("! image not embedded: " + gone + " in notes/talk.md: GET"));
-  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 2) << logged;
+  EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
   EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
   EXPECT_THAT(testing::filesBelow(sandbox.work()), ElementsAre("logo.svg"));
   EXPECT_EQ(testing::readBytes(sandbox.work() / "logo.svg"), "the user's logo");
