@@ -525,23 +525,21 @@ function presenterClosed() {
   document.getElementById('btnPresenter')?.classList.remove('active-button');
 }
 
-const presenterStyle = `
-  body { margin: 0; padding: 24px 32px; color: var(--tx, #100f0f); background: var(--bg, #fffcf0);
-         font-family: var(--sans-serif), sans-serif; display: flex; flex-direction: column;
-         gap: 16px; height: 100vh; box-sizing: border-box; }
-  header { display: flex; justify-content: space-between; align-items: baseline; font-size: 28px; }
-  #elapsed { font-variant-numeric: tabular-nums; font-weight: bold; }
-  #clock { font-variant-numeric: tabular-nums; }
-  h1 { font-family: var(--serif), serif; font-weight: normal; font-size: 40px; margin: 0; }
-  #notes { flex: 1; overflow-y: auto; font-size: 26px; line-height: 1.4;
-           border-top: 1px solid var(--tx-3, #b7b5ac); border-bottom: 1px solid var(--tx-3, #b7b5ac); }
-  #notes p, #notes li { font-style: normal; font-size: 1em; }
-  #notes .empty { color: var(--tx-2, #6f6e69); font-style: italic; }
-  #controls { display: flex; align-items: center; font-size: 22px; gap: 16px; }
-  #controls > span { flex: 1; text-align: center; }
-  #next { color: var(--tx-2, #6f6e69); }
-  button { font: inherit; padding: 4px 16px; cursor: pointer; background: var(--bg, #fffcf0);
-           color: var(--tx, #100f0f); border: 1px solid var(--tx, #100f0f); }`;
+// Kept as separate strings so that the page carries no indentation.
+const presenterStyle = [
+  'body { margin: 0; padding: 24px 32px; color: var(--tx, #100f0f); background: var(--bg, #fffcf0); font-family: var(--sans-serif), sans-serif; display: flex; flex-direction: column; gap: 16px; height: 100vh; box-sizing: border-box; }',
+  'header { display: flex; justify-content: space-between; align-items: baseline; font-size: 28px; }',
+  '#elapsed { font-variant-numeric: tabular-nums; font-weight: bold; }',
+  '#clock { font-variant-numeric: tabular-nums; }',
+  'h1 { font-family: var(--serif), serif; font-weight: normal; font-size: 40px; margin: 0; }',
+  '#notes { flex: 1; overflow-y: auto; font-size: 26px; line-height: 1.4; border-top: 1px solid var(--tx-3, #b7b5ac); border-bottom: 1px solid var(--tx-3, #b7b5ac); }',
+  '#notes p, #notes li { font-style: normal; font-size: 1em; }',
+  '#notes .empty { color: var(--tx-2, #6f6e69); font-style: italic; }',
+  '#controls { display: flex; align-items: center; font-size: 22px; gap: 16px; }',
+  '#controls > span { flex: 1; text-align: center; }',
+  '#next { color: var(--tx-2, #6f6e69); }',
+  'button { font: inherit; padding: 4px 16px; cursor: pointer; background: var(--bg, #fffcf0); color: var(--tx, #100f0f); border: 1px solid var(--tx, #100f0f); }',
+].join('');
 
 function writePresenter(view) {
   const title = document.title;
@@ -554,15 +552,16 @@ function writePresenter(view) {
   const style = doc.createElement('style');
   style.textContent = fonts + presenterStyle;
   doc.head.append(style);
-  doc.body.innerHTML = `
-    <header><span id="clock"></span><span id="elapsed">0:00:00</span></header>
-    <h1 id="current"></h1>
-    <div id="notes"></div>
-    <div id="controls">
-      <button id="previous" title="Previous section (ArrowLeft)">Previous</button>
-      <span>Next: <span id="next"></span></span>
-      <button id="forward" title="Next section (ArrowRight)">Next</button>
-    </div>`;
+  doc.body.innerHTML = [
+    '<header><span id="clock"></span><span id="elapsed">0:00:00</span></header>',
+    '<h1 id="current"></h1>',
+    '<div id="notes"></div>',
+    '<div id="controls">',
+    '<button id="previous" title="Previous section (ArrowLeft)">Previous</button>',
+    '<span>Next: <span id="next"></span></span>',
+    '<button id="forward" title="Next section (ArrowRight)">Next</button>',
+    '</div>',
+  ].join('');
   doc.getElementById('previous').addEventListener('click', () => goToSection(-1));
   doc.getElementById('forward').addEventListener('click', () => goToSection(1));
   doc.addEventListener('keydown', (event) => {

@@ -36,7 +36,7 @@ TEST_F(Cli, VersionAndHelp) {
        at = bind.find("(default", at + 1)) {
     ++separated;
   }
-  EXPECT_EQ(separated, 2u) << bind;  // --mode and -o
+  EXPECT_EQ(separated, 4u) << bind;  // --mode, -o, --host and --port
   EXPECT_NE(bind.find("(default \"separated\")"), std::string::npos);
 }
 

@@ -43,8 +43,9 @@ struct Case {
 };
 
 const std::set<std::string> kBindFlags = {
-    "-h", "--help",  "-m",       "--mode", "-o",       "-c", "--config", "--online-fonts",
-    "-q", "--quiet", "--strict", "-v",     "--verbose"};
+    "-h",        "--help",         "-m",      "--mode",  "-o",       "-c",
+    "--config",  "--online-fonts", "-q",      "--quiet", "--strict", "-v",
+    "--verbose", "--watch",        "--serve", "--port",  "--host",   "--open"};
 
 const Case kCases[] = {
     {"quirel rend", {"render"}},

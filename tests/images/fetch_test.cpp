@@ -152,7 +152,8 @@ TEST_F(Fetch, StatusOutside2xxIsAFailedDownload) {
     }
     ASSERT_FALSE(body);
     EXPECT_EQ(body.error().message, "GET \"" + url + "\": " + c.shown);
-    EXPECT_THAT(logged, HasSubstr("! " + body.error().message + "\n"));
+    // The caller names the image and the document in its one line.
+    EXPECT_EQ(logged, "");
     EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
   }
 
