@@ -70,7 +70,8 @@ struct Workspace {
     char pattern[] = "/tmp/quirel-live-bench-XXXXXX";
     dir = mkdtemp(pattern);
     fs::create_directories(dir / ".quirel");
-    std::ofstream(dir / ".quirel/config.yaml") << "log_level: error\n";
+    // The address is an info line, the first the server writes.
+    std::ofstream(dir / ".quirel/config.yaml") << "log_level: info\n";
     file = dir / "typical.md";
     save(file, edited(0));
   }
