@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "settings/decode.h"
+
 namespace quirel::cli {
 
 namespace {
@@ -129,6 +131,17 @@ std::string manualPage(const Command& root, std::string_view version) {
   if (std::string global = flagList(root.ownFlags()); !global.empty()) {
     out += ".SH GLOBAL FLAGS\nAccepted before or after the command name.\n" + global;
   }
+  out +=
+      ".SH SETTINGS\nKeys of the settings file (YAML, JSON, TOML, properties, HCL, dotenv or "
+      "INI, by its extension), case-insensitive:\n.PP\n";
+  std::string keys;
+  for (std::string_view key : settings::knownKeys()) {
+    keys += (keys.empty() ? "\\fB" : ", \\fB") + roff(key) + "\\fR";
+  }
+  out += keys + "\n";
+  std::string examples;
+  for (const Command* command : commands) examples += command->examples;
+  if (!examples.empty()) out += ".SH EXAMPLES\n.nf\n" + roff(examples) + "\n.fi\n";
   out += ".SH EXIT STATUS\n0 when every page was written, 1 on any error.\n";
   out +=
       ".SH FILES\n.TP\n\\fI~/.quirel/config.yaml\\fR\nThe settings file read when "

@@ -170,6 +170,10 @@ std::optional<Error> decode(const Values& file, const Values& defaults, Config& 
   return Error{std::move(message)};
 }
 
+std::span<const std::string_view> knownKeys() {
+  return kKeys;
+}
+
 std::vector<std::string> unknownKeys(const Values& file) {
   std::vector<std::string> unknown;
   for (const auto& [key, value] : file) {

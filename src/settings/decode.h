@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,9 @@ std::optional<bool> parseBoolLiteral(std::string_view text);
 // converted keeps what it held; the error names every such key, one per
 // line.
 std::optional<Error> decode(const Values& file, const Values& defaults, Config& into);
+
+// Every setting's key, as a settings file spells it.
+std::span<const std::string_view> knownKeys();
 
 // The keys of the file that name no setting, in key order.
 std::vector<std::string> unknownKeys(const Values& file);
