@@ -20,6 +20,7 @@ add_executable(quirel-manual src/manual_main.cpp)
 target_link_libraries(quirel-manual PRIVATE quirel_cli)
 set(manual ${QUIREL_GENERATED}/quirel.1.gz)
 add_custom_command(OUTPUT ${manual}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${QUIREL_GENERATED}
   COMMAND quirel-manual ${PROJECT_VERSION} | gzip -9n > ${manual}
   DEPENDS quirel-manual
   COMMENT "Writing the manual page")
