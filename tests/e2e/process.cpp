@@ -25,6 +25,23 @@ std::string programToRun(const std::string& program) {
   const char* shipped = std::getenv("QUIREL_TEST_BINARY");
   return shipped != nullptr && *shipped != '\0' && program == QUIREL_BINARY ? shipped : program;
 }
+// The argument and environment vectors execve takes, built before fork.
+struct ExecVectors {
+  std::vector<std::string> envStrings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+
+  ExecVectors(const std::string& program, const std::vector<std::string>& args,
+              const std::map<std::string, std::string>& env) {
+    for (const auto& [key, value] : env) envStrings.push_back(key + "=" + value);
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    for (std::string& e : envStrings) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+};
+
 }  // namespace
 
 Finished runProgram(const std::string& requested, const std::vector<std::string>& args,
@@ -37,14 +54,7 @@ Finished runProgram(const std::string& requested, const std::vector<std::string>
   char errName[] = "/tmp/quirel-e2e-err-XXXXXX";
   int outFd = ::mkstemp(outName);
   int errFd = ::mkstemp(errName);
-  std::vector<std::string> envStrings;
-  for (const auto& [key, value] : env) envStrings.push_back(key + "=" + value);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const ExecVectors exec(program, args, env);
 
   int pipeFds[2] = {-1, -1};
   if (closedStdout && ::pipe(pipeFds) == 0) ::close(pipeFds[0]);
@@ -53,7 +63,7 @@ Finished runProgram(const std::string& requested, const std::vector<std::string>
     ::dup2(closedStdout ? pipeFds[1] : outFd, STDOUT_FILENO);
     ::dup2(errFd, STDERR_FILENO);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), exec.argv.data(), exec.envp.data());
     ::_exit(127);
   }
   if (pipeFds[1] >= 0) ::close(pipeFds[1]);
@@ -73,14 +83,7 @@ void startProgram(Running& running, const std::string& requested,
   const std::string program = programToRun(requested);
   int errPipe[2];
   if (::pipe2(errPipe, O_CLOEXEC) != 0) return;
-  std::vector<std::string> envStrings;
-  for (const auto& [key, value] : env) envStrings.push_back(key + "=" + value);
-  std::vector<char*> argv{const_cast<char*>(program.c_str())};
-  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& e : envStrings) envp.push_back(e.data());
-  envp.push_back(nullptr);
+  const ExecVectors exec(program, args, env);
 
   pid_t pid = ::fork();
   if (pid == 0) {
@@ -89,7 +92,7 @@ void startProgram(Running& running, const std::string& requested,
     ::dup2(devNull, STDOUT_FILENO);
     ::dup2(errPipe[1], STDERR_FILENO);
     if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    ::execve(program.c_str(), argv.data(), envp.data());
+    ::execve(program.c_str(), exec.argv.data(), exec.envp.data());
     ::_exit(127);
   }
   ::close(errPipe[1]);
