@@ -2,8 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "binder/cover.h"
+#include "binder/links.h"
 #include "common/file.h"
 #include "common/path.h"
 #include "format/format.h"
@@ -36,22 +39,46 @@ FrontMatter withCoverSections(const FrontMatter& collection, const std::vector<S
   return cover;
 }
 
-// Each page replaces the old one only when complete.
-Status writePage(const std::string& path, const std::string& page) {
-  auto written = replaceFile(path, page, 0666);
-  if (!written) log::error("failed to write file", {{"err", written.error()}});
-  return written;
+// The plan under the names the output gives its files.
+PagePlan namedBy(PagePlan plan, const PageOutput& output) {
+  if (!output.fileOf) return plan;
+  plan.cover = output.fileOf(plan.cover);
+  for (std::string& page : plan.pages) page = output.fileOf(page);
+  return plan;
+}
+
+Status bindPlanned(const Collection& collection, const std::string& mode,
+                   const PageOutput& output) {
+  const bool combined = mode == "combined";
+  // Planned before any file is made, so that no input is touched.
+  auto pages = planPages(collection.indexPath, collection.sections, !combined);
+  if (!pages) {
+    log::error("refusing to overwrite an input file", {{"err", pages.error()}});
+    return std::unexpected(pages.error());
+  }
+  const PagePlan named = namedBy(std::move(*pages), output);
+  return combined ? bindPrint(collection, named, output) : bindWeb(collection, named, output);
 }
 
 }  // namespace
+
+PageOutput writtenPages() {
+  PageOutput output;
+  output.emit = [](const std::string& path, std::string page) -> Status {
+    auto written = replaceFile(path, page, 0666);
+    if (!written) log::error("failed to write file", {{"err", written.error()}});
+    return written;
+  };
+  return output;
+}
 
 Result<Collection> readCollection(const std::string& indexPath) {
   auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
 
-  std::string body;
   Collection collection;
-  collection.frontMatter = markdown::readFrontMatter(*text, indexPath, body);
+  collection.indexPath = indexPath;
+  collection.frontMatter = markdown::readFrontMatter(*text, indexPath, collection.indexBody);
   if (collection.frontMatter.CollectionTitle.empty()) {
     log::warn("no collection title specified!");
     collection.frontMatter.CollectionTitle = "untitled collection";
@@ -66,57 +93,49 @@ Result<Collection> readCollection(const std::string& indexPath) {
   return collection;
 }
 
-Result<int> Bind(const std::string& indexPath, const std::string& mode) {
-  render::OutputFile output = render::MakeOutputFile(indexPath);
-  if (output.error) {
-    log::error("failed to make output directory", {{"err", *output.error}});
-    return std::unexpected(*output.error);
+Result<int> Bind(const std::string& indexPath, const std::string& mode, const PageOutput& output) {
+  render::OutputFile made = render::MakeOutputFile(indexPath);
+  if (made.error) {
+    log::error("failed to make output directory", {{"err", *made.error}});
+    return std::unexpected(*made.error);
   }
   auto collection = readCollection(indexPath);
   if (!collection) return std::unexpected(collection.error());
-
-  PageOutput files;
-  files.place = [](const std::string& input) -> Result<std::string> {
-    render::OutputFile made = render::MakeOutputFile(input);
-    if (made.error) {
-      log::error("failed to make output directory", {{"err", *made.error}});
-      return std::unexpected(*made.error);
-    }
-    return made.path;
-  };
-  files.emit = [](const std::string& path, std::string page) { return writePage(path, page); };
-  if (mode == "combined") {
-    if (Status bound = bindPrint(output.path, *collection, files); !bound)
-      return std::unexpected(bound.error());
-    return 1;
-  }
-  if (Status bound = bindWeb(output.path, *collection, files); !bound)
+  if (Status bound = bindPlanned(*collection, mode, output); !bound) {
     return std::unexpected(bound.error());
-  return static_cast<int>(collection->sections.size()) + 1;
+  }
+  return mode == "combined" ? 1 : static_cast<int>(collection->sections.size()) + 1;
 }
 
-Result<std::vector<boundPage>> bindPages(const std::string& indexPath, const Collection& collection,
-                                         const std::string& mode) {
+Result<std::vector<boundPage>> bindPages(const Collection& collection, const std::string& mode) {
   std::vector<boundPage> pages;
   PageOutput memory;
-  memory.place = [](const std::string& input) -> Result<std::string> {
-    return render::OutputPath(input);
-  };
   memory.emit = [&pages](const std::string& path, std::string page) -> Status {
     pages.push_back(boundPage{path, std::move(page)});
     return {};
   };
-  const std::string coverPath = render::OutputPath(indexPath);
-  Status bound = mode == "combined" ? bindPrint(coverPath, collection, memory)
-                                    : bindWeb(coverPath, collection, memory);
-  if (!bound) return std::unexpected(bound.error());
+  if (Status bound = bindPlanned(collection, mode, memory); !bound) {
+    return std::unexpected(bound.error());
+  }
   return pages;
 }
 
 Result<boundPage> bindSectionPage(const Collection& collection, const Section& section) {
-  auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0);
+  auto pages = planPages(collection.indexPath, collection.sections, true);
+  if (!pages) return std::unexpected(pages.error());
+  auto found = std::ranges::find_if(collection.sections, [&](const Section& s) {
+    return &s == &section || s.Path == section.Path;
+  });
+  if (found == collection.sections.end()) {
+    return std::unexpected(Error{"not a section of the collection: " + section.Path});
+  }
+  const std::string& path = pages->pages[found - collection.sections.begin()];
+  const std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
+  const render::CollectionContext context{std::string(path::baseName(pages->cover)),
+                                          sectionLinks(targets, section.Path)};
+  auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0, context);
   if (!page) return std::unexpected(page.error());
-  return boundPage{render::OutputPath(std::string(path::baseName(section.Path))), std::move(*page)};
+  return boundPage{path, std::move(*page)};
 }
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {
@@ -142,12 +161,9 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
                 {{"file", joined}, {"err", systemError("stat", joined, errno)}});
       return WalkAction::Continue;
     }
-    std::string name;
-    if (const Node* first = node.firstChild()) {
-      name = first->literal;
-    } else {
-      log::warn("link node has no first child", {{"dst", joined}});
-    }
+    // The whole label, markup and all, as the cover's list shows it.
+    std::string name = render::plainText(node);
+    if (node.firstChild() == nullptr) log::warn("link node has no first child", {{"dst", joined}});
     sections.push_back(Section{std::move(name), std::move(joined)});
     return WalkAction::Continue;
   });
@@ -158,35 +174,54 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
   return sections;
 }
 
-Status bindWeb(const std::string& outputPath, const Collection& bound, const PageOutput& output) {
-  const FrontMatter& collection = bound.frontMatter;
+namespace {
+
+// The cover's own part of the page: its metadata, the index's text around
+// the section list, and the list.
+Result<std::string> coverFragment(const Collection& collection, const FrontMatter& cover,
+                                  const std::vector<SectionTarget>& targets) {
+  std::string introduction =
+      renderIntroduction(collection.indexPath, collection.indexBody, collection.frontMatter,
+                         collection.sections, sectionLinks(targets, collection.indexPath));
+  return page::renderFragment("cover",
+                              page::pageContent{cover, std::move(introduction), "", "", ""});
+}
+
+}  // namespace
+
+Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOutput& output) {
+  const std::vector<Section>& sections = collection.sections;
+  const std::string coverPage(path::baseName(pages.cover));
+  const std::vector<SectionTarget> targets = separatedTargets(sections, pages);
   std::vector<Section> written;
-  for (const Section& section : bound.sections) {
-    auto placed = output.place(std::string(path::baseName(section.Path)));
-    if (!placed) return std::unexpected(placed.error());
-    auto page = bindSectionPage(bound, section);
+  for (size_t i = 0; i < sections.size(); ++i) {
+    const Section& section = sections[i];
+    const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path)};
+    auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0, context);
     if (!page) {
-      log::error("failed to render", {{"err", page.error()}, {"dst", *placed}});
+      log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
     }
-    if (auto ok = output.emit(*placed, std::move(page->text)); !ok) return ok;
-    written.push_back(Section{section.Name, std::string(path::baseName(*placed))});
+    if (auto ok = output.emit(pages.pages[i], std::move(*page)); !ok) return ok;
+    written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
   }
 
-  FrontMatter cover = withCoverSections(collection, written);
-  auto fragment = page::renderFragment("cover", page::pageContent{cover, "", "", ""});
+  FrontMatter cover = withCoverSections(collection.frontMatter, written);
+  auto fragment = coverFragment(collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
   format::enableCondensing();
   std::string coverBody = format::format(*fragment);
-  auto document = page::renderDocument(page::pageContent{cover, std::move(coverBody), "", ""});
+  auto document =
+      page::renderDocument(page::pageContent{cover, std::move(coverBody), "", "", coverPage});
   if (!document) return std::unexpected(document.error());
-  return output.emit(outputPath, format::format(*document));
+  return output.emit(pages.cover, format::format(*document));
 }
 
-Status bindPrint(const std::string& outputPath, const Collection& bound, const PageOutput& output) {
-  const FrontMatter& collection = bound.frontMatter;
-  const std::vector<Section>& sections = bound.sections;
+Status bindPrint(const Collection& collection, const PagePlan& pages, const PageOutput& output) {
+  const std::vector<Section>& sections = collection.sections;
+  const std::string coverPage(path::baseName(pages.cover));
+  const std::vector<SectionTarget> targets = combinedTargets(sections);
   // The sections share one page, and so one set of heading ids: the cover
   // and the table of contents link to the ids the sections were given.
   render::PageIds pageIds;
@@ -195,8 +230,9 @@ Status bindPrint(const std::string& outputPath, const Collection& bound, const P
   std::vector<Section> links;
   for (size_t i = 0; i < sections.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
-    auto section =
-        render::renderSection(sections[i].Path, collection.CollectionTitle, number, pageIds);
+    const render::CollectionContext context{coverPage, sectionLinks(targets, sections[i].Path)};
+    auto section = render::renderSection(sections[i].Path, collection.frontMatter.CollectionTitle,
+                                         number, pageIds, context);
     if (!section) {
       log::error("failed to render section",
                  {{"err", section.error()}, {"path", sections[i].Path}});
@@ -208,8 +244,8 @@ Status bindPrint(const std::string& outputPath, const Collection& bound, const P
     rendered.push_back(std::move(*section));
   }
 
-  FrontMatter cover = withCoverSections(collection, links);
-  auto fragment = page::renderFragment("cover", page::pageContent{cover, "", "", ""});
+  FrontMatter cover = withCoverSections(collection.frontMatter, links);
+  auto fragment = coverFragment(collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
   std::string body = std::move(*fragment);
@@ -232,10 +268,10 @@ Status bindPrint(const std::string& outputPath, const Collection& bound, const P
 
   format::enableCondensing();
   std::string formatted = format::format(body);
-  auto document = page::renderDocument(
-      page::pageContent{cover, std::move(formatted), std::move(toc), std::move(footnotes)});
+  auto document = page::renderDocument(page::pageContent{
+      cover, std::move(formatted), std::move(toc), std::move(footnotes), coverPage});
   if (!document) return std::unexpected(document.error());
-  return output.emit(outputPath, format::format(*document));
+  return output.emit(pages.cover, format::format(*document));
 }
 
 }  // namespace quirel::binder

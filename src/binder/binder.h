@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "binder/pages.h"
 #include "common/error.h"
 #include "markdown/frontmatter.h"
 
 namespace quirel::binder {
 
-// Where the pages of a collection go: `place` turns a Markdown path into the
-// path of its page (Bind also creates the file there), `emit` takes a page.
-struct PageOutput {
-  std::function<Result<std::string>(const std::string& input)> place;
-  std::function<Status(const std::string& path, std::string page)> emit;
+// A collection as its index describes it.
+struct Collection {
+  std::string indexPath;
+  std::string indexBody;    // the index's Markdown after its front matter
+  FrontMatter frontMatter;  // with the collection title settled
+  std::vector<Section> sections;
 };
 
 // A page of a collection built in memory: the path bind writes it to.
@@ -22,28 +24,32 @@ struct boundPage {
   std::string text;
 };
 
-// The index's front matter, its collection title settled, and its sections.
-struct Collection {
-  FrontMatter frontMatter;
-  std::vector<Section> sections;
+// Where the pages of a collection go. `fileOf` names the file made of the
+// page planned for an HTML path (empty: that path itself); links between
+// pages lead to those names. `emit` takes each page under that name.
+struct PageOutput {
+  std::function<std::string(const std::string& htmlPath)> fileOf;
+  std::function<Status(const std::string& path, std::string page)> emit;
 };
 
-// Writes the collection's pages; returns how many.
-Result<int> Bind(const std::string& indexPath, const std::string& mode);
+// Each page replaces the old one only when complete.
+PageOutput writtenPages();
 
-// Every page Bind would write, in its order (the cover last; a later page
-// replaces an earlier one of the same path), without touching the disk.
-Result<std::vector<boundPage>> bindPages(const std::string& indexPath, const Collection& collection,
-                                         const std::string& mode);
+Result<Collection> readCollection(const std::string& indexPath);
+
+// Writes the collection's pages; returns how many.
+Result<int> Bind(const std::string& indexPath, const std::string& mode,
+                 const PageOutput& output = writtenPages());
+
+// Every page Bind would write, in its order (the cover last), without
+// touching the disk.
+Result<std::vector<boundPage>> bindPages(const Collection& collection, const std::string& mode);
 
 // The separated-mode page of one of the collection's sections.
 Result<boundPage> bindSectionPage(const Collection& collection, const Section& section);
 
-Result<Collection> readCollection(const std::string& indexPath);
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath);
-Status bindWeb(const std::string& outputPath, const Collection& collection,
-               const PageOutput& output);
-Status bindPrint(const std::string& outputPath, const Collection& collection,
-                 const PageOutput& output);
+Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOutput& output);
+Status bindPrint(const Collection& collection, const PagePlan& pages, const PageOutput& output);
 
 }  // namespace quirel::binder

@@ -118,7 +118,7 @@ void NodeArenaRelease::operator()(NodeArena* arena) const noexcept {
 }
 
 NodeArenaScope::NodeArenaScope(Node& root) : previous_(activeArena) {
-  root.storage.reset(new NodeArena());
+  if (!root.storage) root.storage.reset(new NodeArena());
   activeArena = root.storage.get();
 }
 

@@ -146,8 +146,10 @@ struct Node {
 };
 
 // While alive, the nodes this thread makes, and the texts and lists it makes
-// or grows, are allocated from a new arena owned by `root`: change no other
-// tree meanwhile, and never move nodes of this tree into one that outlives it.
+// or grows, are allocated from the arena owned by `root`, made when it has
+// none yet: change no other tree meanwhile, and never move nodes of this tree
+// into one that outlives it. A tree built in an arena is changed under a
+// scope of its own root, since its teardown frees no single block.
 class NodeArenaScope {
  public:
   explicit NodeArenaScope(Node& root);

@@ -19,6 +19,7 @@ presentationData contentData(const pageContent& content) {
   data.Body = content.Body;
   data.ToC = content.ToC;
   data.Footnotes = content.Footnotes;
+  data.CollectionPage = content.CollectionPage.empty() ? "index.html" : content.CollectionPage;
   return data;
 }
 

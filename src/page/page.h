@@ -15,6 +15,8 @@ struct pageContent {
   std::string Body;
   std::string ToC;
   std::string Footnotes;
+  // The page the collection title links to; empty means "index.html".
+  std::string CollectionPage;
 };
 
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.

@@ -31,6 +31,7 @@ value toValue(const presentationData& data) {
   page.add("Body", value::ofText(data.Body, valueKind::html));
   page.add("ToC", value::ofText(data.ToC, valueKind::html));
   page.add("Footnotes", value::ofText(data.Footnotes, valueKind::html));
+  page.add("CollectionPage", value::ofText(data.CollectionPage));
   page.add("BaseStyle", value::ofText(data.BaseStyle, valueKind::css));
   page.add("OutputStyle", value::ofText(data.OutputStyle, valueKind::css));
   page.add("Paged", value::ofText(data.Paged, valueKind::script));

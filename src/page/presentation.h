@@ -19,6 +19,7 @@ struct presentationData {
   std::string OutputStyle;
   std::string Paged;
   std::string Script;
+  std::string CollectionPage;  // a text, escaped where it is inserted
 };
 
 // The template's view of the record; it refers to data's bytes, which must

@@ -17,7 +17,7 @@ std::string PageIds::claim(std::string slug) {
   }
 }
 
-std::string headingText(const Node& heading) {
+std::string plainText(const Node& heading) {
   std::string text;
   markdown::walk(heading, [&](const Node& node) {
     if (node.kind == NodeKind::Text || node.kind == NodeKind::Code) {
@@ -34,7 +34,7 @@ HeadingAnchor HeadingAnchors::next(const Node& heading, bool listed) {
   HeadingAnchor anchor;
   anchor.heading = &heading;
   anchor.level = heading.level;
-  anchor.text = headingText(heading);
+  anchor.text = plainText(heading);
   const std::string slug = makeSlug(anchor.text);
   anchor.fileId = file_.claim(slug);
   anchor.id = page_.claim(slug);

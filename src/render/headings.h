@@ -34,8 +34,9 @@ struct HeadingAnchor {
   bool empty = false;  // the heading has no content at all
 };
 
-// What a heading says, without its markup; a hard break counts as a blank.
-std::string headingText(const markdown::Node& heading);
+// What a heading or link says, without its markup; a hard break counts as a
+// blank.
+std::string plainText(const markdown::Node& heading);
 
 // Claims the ids of one heading after another, in document order.
 class HeadingAnchors {

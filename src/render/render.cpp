@@ -39,14 +39,33 @@ std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
 
 }  // namespace
 
-Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section) {
-  PageIds page;
-  return renderSection(path, collectionTitle, section, page);
+void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
+  if (!links) return;
+  // New destinations go where the tree's texts are, to be freed with them.
+  std::optional<markdown::NodeArenaScope> scope;
+  if (root.storage) scope.emplace(root);
+  std::vector<markdown::Node*> pending{&root};
+  while (!pending.empty()) {
+    markdown::Node* node = pending.back();
+    pending.pop_back();
+    if (node->kind == markdown::NodeKind::Link && node->footnoteNumber == 0) {
+      if (std::optional<std::string> rewritten = links(node->destination)) {
+        node->destination.assign(*rewritten);
+      }
+    }
+    for (const auto& child : node->children) pending.push_back(child.get());
+  }
 }
 
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, PageIds& page) {
+                                      int section, const CollectionContext& collection) {
+  PageIds page;
+  return renderSection(path, collectionTitle, section, page, collection);
+}
+
+Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
+                                      int section, PageIds& page,
+                                      const CollectionContext& collection) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
   std::string body;
@@ -55,6 +74,7 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
 
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
   if (config.ShowAST) markdown::showAST(*tree);
+  rewriteLinks(*tree, collection.links);
 
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
@@ -68,9 +88,9 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
   return result;
 }
 
-Result<std::string> Render(const std::string& path, const std::string& collectionTitle,
-                           int section) {
-  auto rendered = renderSection(path, collectionTitle, section);
+Result<std::string> Render(const std::string& path, const std::string& collectionTitle, int section,
+                           const CollectionContext& collection) {
+  auto rendered = renderSection(path, collectionTitle, section, collection);
   if (!rendered) return std::unexpected(rendered.error());
 
   format::enableCondensing();
@@ -79,6 +99,7 @@ Result<std::string> Render(const std::string& path, const std::string& collectio
   content.Body = std::move(rendered->Body);
   content.ToC = std::move(rendered->ToC);
   content.Footnotes = std::move(rendered->Footnotes);
+  content.CollectionPage = collection.coverPage;
   auto document = page::renderDocument(content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "common/error.h"
 #include "markdown/frontmatter.h"
+#include "markdown/node.h"
 #include "render/headings.h"
 
 namespace quirel::render {
@@ -16,18 +20,32 @@ struct renderedSection {
   std::vector<HeadingAnchor> Headings;  // what the body shows, in order; no tree behind them
 };
 
+// Given a link's destination as written, the one to write instead, or
+// nothing to keep it.
+using LinkRewriter = std::function<std::optional<std::string>(std::string_view destination)>;
+
+// What binding a collection adds to the rendering of one of its sections.
+struct CollectionContext {
+  std::string coverPage;  // file name of the page the collection title links to
+  LinkRewriter links;     // for links to other sections; may be empty
+};
+
+// Rewrites the destinations of the links (not footnote references) in the tree.
+void rewriteLinks(markdown::Node& root, const LinkRewriter& links);
+
 // One document as a page of its own (section 0) or as a section of a
 // combined collection (1, 2, ...).
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section);
+                                      int section, const CollectionContext& collection = {});
 
 // The same on a page that holds other sections too: the heading ids are
 // claimed on `page`, shared by all sections of the page.
 Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, PageIds& page);
+                                      int section, PageIds& page,
+                                      const CollectionContext& collection = {});
 
 // The whole, pretty-printed page of one document.
-Result<std::string> Render(const std::string& path, const std::string& collectionTitle,
-                           int section);
+Result<std::string> Render(const std::string& path, const std::string& collectionTitle, int section,
+                           const CollectionContext& collection = {});
 
 }  // namespace quirel::render

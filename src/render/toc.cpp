@@ -85,15 +85,19 @@ Result<std::string> extractFirstH1ID(const std::string& path) {
   return firstH1Id(anchorHeadings(*tree, page), path);
 }
 
+std::string fileNameId(const std::string& path) {
+  std::string_view name = path::baseName(path);
+  if (name.ends_with(".md")) name.remove_suffix(3);
+  return makeSlug(name);
+}
+
 std::string firstH1Id(std::span<const HeadingAnchor> headings, const std::string& path) {
   for (const HeadingAnchor& heading : headings) {
     if (heading.level != 1 || !heading.listed) continue;
     if (!heading.id.empty()) return heading.id;
     break;
   }
-  std::string_view name = path::baseName(path);
-  if (name.ends_with(".md")) name.remove_suffix(3);
-  std::string id = makeSlug(name);
+  std::string id = fileNameId(path);
   log::warn("no h1 found, falling back to filename slug", {{"path", path}, {"id", id}});
   return id;
 }

@@ -23,6 +23,10 @@ std::string generateGlobalToC(const std::vector<std::string>& paths);
 // The id of a document's first level-1 heading on a page of its own.
 Result<std::string> extractFirstH1ID(const std::string& path);
 
+// The slug of the file name of `path`, without ".md": the id a section
+// without a level-1 heading is linked by.
+std::string fileNameId(const std::string& path);
+
 // The id of the first level-1 heading among `headings`; without one, the
 // slug of the file name of `path`, with a warning.
 std::string firstH1Id(std::span<const HeadingAnchor> headings, const std::string& path);

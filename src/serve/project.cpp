@@ -86,7 +86,7 @@ std::vector<builtPage> bindAll(Project& project) {
   if (!collection)
     return {builtPage{render::OutputPath(index), index, {}, collection.error(), since(start)}};
   project.collection = std::move(*collection);
-  auto bound = binder::bindPages(index, *project.collection, project.mode);
+  auto bound = binder::bindPages(*project.collection, project.mode);
   if (!bound) return {builtPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
   std::vector<builtPage> pages;
   for (binder::boundPage& page : *bound) {

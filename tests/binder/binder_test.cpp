@@ -6,6 +6,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <utility>
+#include <vector>
 
 #include "common/file.h"
 #include "log/log.h"
@@ -77,8 +79,11 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& s : *sections) got.emplace_back(s.Name, s.Path);
   std::vector<std::pair<std::string, std::string>> want = {
-      {"First", root_ + "/a.md"},      {"", root_ + "/b.md"},      {"Plain ", root_ + "/c.md"},
-      {"Nested", root_ + "/sub/d.md"}, {"Twice", root_ + "/a.md"},
+      {"First", root_ + "/a.md"},
+      {"Starts emphasised", root_ + "/b.md"},
+      {"Plain then emphasis", root_ + "/c.md"},
+      {"Nested", root_ + "/sub/d.md"},
+      {"Twice", root_ + "/a.md"},
   };
   EXPECT_EQ(got, want);
   EXPECT_EQ(count(log_, "file not found, skipping"), 2u) << log_;
@@ -111,10 +116,14 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
   EXPECT_NE(notes.find("The Handbook"), std::string::npos);
   EXPECT_NE(notes.find("id=\"footnote-1\""), std::string::npos);
 
-  // Two sections agreeing up to the first dot share one page; the later wins.
-  std::string intro = read("intro.html");
-  EXPECT_NE(intro.find("Part two"), std::string::npos);
-  EXPECT_EQ(intro.find("Part one"), std::string::npos);
+  // Two sections agreeing up to the first dot would share one page: the
+  // later gets a free name.
+  EXPECT_NE(read("intro.html").find("Part one"), std::string::npos);
+  EXPECT_NE(read("intro-1.html").find("Part two"), std::string::npos);
+  EXPECT_NE(log_.find("page name taken, using a free one file=" + root_ + "/intro.part2.md path=" +
+                      root_ + "/out/intro.html dst=" + root_ + "/out/intro-1.html"),
+            std::string::npos)
+      << log_;
 
   std::string cover = read("index.html");
   EXPECT_TRUE(cover.starts_with("<!DOCTYPE html>"));
@@ -124,17 +133,202 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
   ASSERT_NE(elsewhere, std::string::npos);
   ASSERT_NE(field, std::string::npos);
   EXPECT_LT(elsewhere, field) << "front-matter entries come first";
-  EXPECT_EQ(count(cover, "href=\"intro.html\""), 2u);
+  EXPECT_EQ(count(cover, "href=\"intro.html\""), 1u);
+  EXPECT_EQ(count(cover, "href=\"intro-1.html\""), 1u);
   EXPECT_EQ(log_.find("failed"), std::string::npos) << log_;
 }
 
-TEST_F(BindTest, CoverOverwritesASectionOfTheSameName) {
+TEST_F(BindTest, ASectionNamedLikeTheCoverGetsAFreeName) {
   write("index.md", "# Section called index\n");
-  write("_index.md", "---\ntitle: T\ncollection_title: C\n---\n- [Index](index.md)\n");
+  write("index-1.md", "# Section called index-1\n");
+  write("_index.md",
+        "---\ntitle: T\ncollection_title: C\n---\n- [Index](index.md)\n- [Next](index-1.md)\n");
   ASSERT_TRUE(Bind(index(), "separated"));
   std::string cover = read("index.html");
   EXPECT_NE(cover.find("class=\"cover\""), std::string::npos);
   EXPECT_EQ(cover.find("Section called index"), std::string::npos);
+  EXPECT_NE(read("index-1.html").find("Section called index</h1>"), std::string::npos);
+  EXPECT_NE(read("index-1-1.html").find("Section called index-1</h1>"), std::string::npos);
+  EXPECT_NE(cover.find("href=\"index-1.html\">Index</a>"), std::string::npos) << cover;
+  EXPECT_NE(cover.find("href=\"index-1-1.html\">Next</a>"), std::string::npos) << cover;
+  EXPECT_EQ(count(log_, "page name taken"), 2u) << log_;
+}
+
+// A page written over an input would destroy what it is made from: the
+// binding stops before any file is made, with an error naming both files.
+TEST_F(BindTest, NeverWritesOverAnInput) {
+  struct Case {
+    const char* name;
+    const char* mode;
+    std::vector<std::pair<std::string, std::string>> files;
+    const char* list;
+    std::string page, input;  // in the error
+  };
+  const Case cases[] = {
+      {"its own input",
+       "separated",
+       {{"page.html", "<p>old page</p>"}},
+       "- [Old](page.html)\n",
+       "page.html",
+       "page.html"},
+      {"another section's input",
+       "separated",
+       {{"notes.md", "# Notes\n"}, {"notes.html", "<p>kept</p>"}},
+       "- [A](notes.md)\n- [B](notes.html)\n",
+       "notes.html",
+       "notes.html"},
+      {"the cover, separated",
+       "separated",
+       {{"index.html", "<p>kept</p>"}},
+       "- [Old](index.html)\n",
+       "index.html",
+       "index.html"},
+      {"the cover, combined",
+       "combined",
+       {{"index.html", "<p>kept</p>"}},
+       "- [Old](index.html)\n",
+       "index.html",
+       "index.html"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    config.OutputDirectory = root_;  // bound in its own folder
+    for (const auto& [name, text] : c.files) write(name, text);
+    write("_index.md", std::string("---\ntitle: T\n---\n") + c.list);
+    log_.clear();
+
+    auto bound = Bind(index(), c.mode);
+    ASSERT_FALSE(bound);
+    EXPECT_NE(bound.error().message.find("the page " + root_ + "/" + c.page), std::string::npos)
+        << bound.error().message;
+    EXPECT_TRUE(
+        bound.error().message.ends_with("would overwrite the input file " + root_ + "/" + c.input))
+        << bound.error().message;
+    EXPECT_NE(log_.find("refusing to overwrite an input file"), std::string::npos) << log_;
+    for (const auto& [name, text] : c.files) {
+      auto kept = readFile(root_ + "/" + name);
+      EXPECT_EQ(kept ? *kept : "<missing>", text) << name;
+    }
+    size_t pages = 0;
+    for (const auto& entry : fs::directory_iterator(root_)) {
+      pages += entry.path().extension() == ".html";
+    }
+    size_t inputPages = 0;
+    for (const auto& file : c.files) inputPages += file.first.ends_with(".html");
+    EXPECT_EQ(pages, inputPages) << "no page was made";
+  }
+}
+
+// Links between sections follow the sections to where they were bound;
+// links to anything else stay as written.
+TEST_F(BindTest, LinksToOtherSectionsLeadToTheirPlace) {
+  write("a.md",
+        "# Alpha\n\n[b](b.md) [part](b.md#part-two) [c](sub/c.md) [spaced](<Field Notes.md>) "
+        "[encoded](Field%20Notes.md) [notes](notes.txt) [gone](gone.md) "
+        "[web](https://example.org/b.md) [here](#alpha)\n");
+  write("b.md", "# Beta\n\n## Part two\n");
+  write("sub/c.md", "# Gamma\n\n[back](../a.md#alpha)\n");
+  write("Field Notes.md", "# Field\n");
+  write("notes.txt", "plain notes");
+  write("_index.md",
+        "---\ntitle: T\n---\n- [A](a.md)\n- [B](b.md)\n- [C](sub/c.md)\n"
+        "- [F](<Field Notes.md>)\n");
+  struct Case {
+    const char* mode;
+    std::vector<std::string> inA;  // in this order
+    std::string inC;
+  };
+  const Case cases[] = {
+      {"separated",
+       {"b.html", "b.html#part-two", "c.html", "field-notes.html", "field-notes.html"},
+       "a.html#alpha"},
+      {"combined", {"#beta", "#part-two", "#gamma", "#field", "#field"}, "#alpha"},
+  };
+  const std::vector<std::string> keptAsWritten = {"notes.txt", "gone.md",
+                                                  "https://example.org/b.md", "#alpha"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    fs::remove_all(root_ + "/out");
+    ASSERT_TRUE(Bind(index(), c.mode)) << log_;
+    const bool separated = std::string(c.mode) == "separated";
+    // In the combined page the cover links to every section first.
+    const std::string a = read(separated ? "a.html" : "index.html");
+    const size_t aStart = a.find("<h1 id=\"alpha\"");
+    ASSERT_NE(aStart, std::string::npos);
+    size_t pos = aStart;
+    for (const std::string& href : c.inA) {
+      pos = a.find("href=\"" + href + "\"", pos);
+      ASSERT_NE(pos, std::string::npos) << href;
+    }
+    for (const std::string& href : keptAsWritten) {
+      EXPECT_NE(a.find("href=\"" + href + "\"", aStart), std::string::npos) << href;
+    }
+    const std::string cPage = read(separated ? "c.html" : "index.html");
+    const size_t cStart = cPage.find("<h1 id=\"gamma\"");
+    ASSERT_NE(cStart, std::string::npos);
+    EXPECT_NE(cPage.find("href=\"" + c.inC + "\"", cStart), std::string::npos) << c.inC;
+  }
+}
+
+// On one combined page a heading repeated in a later section gets a
+// numbered id; a link written to that section's own id follows it there.
+TEST_F(BindTest, LinksToARepeatedHeadingFollowItsNumberedId) {
+  write("a.md", "# A\n\n## Setup\n\n[theirs](b.md#setup) [mine](#setup)\n");
+  write("b.md", "# B\n\n## Setup\n\n[back](a.md#setup)\n");
+  write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [B](b.md)\n");
+  ASSERT_TRUE(Bind(index(), "combined")) << log_;
+  const std::string page = read("index.html");
+  EXPECT_NE(page.find("<h2 id=\"setup-1\">"), std::string::npos);
+  EXPECT_NE(page.find("href=\"#setup-1\">theirs"), std::string::npos) << page;
+  EXPECT_NE(page.find("href=\"#setup\">mine"), std::string::npos);
+  EXPECT_NE(page.find("href=\"#setup\">back"), std::string::npos);
+}
+
+// The collection title of every page links to the cover that was written,
+// named after the index.
+TEST_F(BindTest, CollectionTitleLeadsToTheCoverWritten) {
+  write("a.md", "# A\n");
+  write("book.md", "---\ntitle: T\ncollection_title: Shelf\n---\n- [A](a.md)\n");
+  const std::string indexPath = root_ + "/book.md";
+  const std::string link = "<a href=\"book.html\">Shelf</a>";
+  ASSERT_TRUE(Bind(indexPath, "separated"));
+  EXPECT_NE(read("a.html").find(link), std::string::npos);
+  EXPECT_NE(read("book.html").find(link), std::string::npos);
+  fs::remove_all(root_ + "/out");
+  ASSERT_TRUE(Bind(indexPath, "combined"));
+  EXPECT_NE(read("book.html").find(link), std::string::npos);
+  EXPECT_EQ(read("book.html").find("href=\"index.html\""), std::string::npos);
+}
+
+// The index's own words around its section list appear on the cover, below
+// the metadata block, as body text; a heading repeating the title does not.
+TEST_F(BindTest, IndexTextOutsideTheSectionListShowsOnTheCover) {
+  write("a.md", "# A\n");
+  write("_index.md",
+        "---\ntitle: Book\ncollection_title: C\n---\n# Book\n\nWelcome, *reader*.\n\n"
+        "- [A](a.md)\n\n## Also\n\nSee [a](a.md) first.\n");
+  for (const char* mode : {"separated", "combined"}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(root_ + "/out");
+    ASSERT_TRUE(Bind(index(), mode)) << log_;
+    const std::string cover = read("index.html");
+    const size_t metadata = cover.find("class=\"frontmatter\"");
+    const size_t welcome = cover.find("<p>Welcome, <em>reader</em>.</p>");
+    const size_t also = cover.find(">Also</h2>");
+    const size_t sections = cover.find("<h2>Sections</h2>");
+    ASSERT_NE(metadata, std::string::npos);
+    ASSERT_NE(welcome, std::string::npos) << cover;
+    ASSERT_NE(also, std::string::npos);
+    EXPECT_LT(metadata, welcome);
+    EXPECT_LT(welcome, also);
+    EXPECT_LT(also, sections);
+    EXPECT_EQ(count(cover, ">Book</h1>"), 1u);
+    EXPECT_EQ(count(cover, ">A</a>"), 1u) << "the section list shows once";
+    const std::string link = std::string(mode) == "separated" ? "a.html" : "#a";
+    EXPECT_NE(cover.find("See <a href=\"" + link + "\""), std::string::npos) << cover;
+  }
 }
 
 TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {

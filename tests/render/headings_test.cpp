@@ -17,8 +17,13 @@ TEST(PageIds, ClaimsTheFirstFreeId) {
     const char* id;
   };
   const Claim claims[] = {
-      {"intro", "intro"}, {"intro", "intro-1"}, {"intro-2", "intro-2"}, {"intro", "intro-3"},
-      {"intro-1", "intro-1-1"}, {"", ""}, {"", ""},
+      {"intro", "intro"},
+      {"intro", "intro-1"},
+      {"intro-2", "intro-2"},
+      {"intro", "intro-3"},
+      {"intro-1", "intro-1-1"},
+      {"", ""},
+      {"", ""},
   };
   PageIds page;
   for (const auto& c : claims) EXPECT_EQ(page.claim(c.slug), c.id) << c.slug;
@@ -71,7 +76,7 @@ TEST(AnchorHeadings, SameIdsAsTheRenderedBody) {
 TEST(HeadingText, TextAndCodeLeavesInOrder) {
   auto tree = markdown::parse("# *a* `b` [c](u) ![d](e.png) <span>f</span>",
                               markdown::Syntax::WithFootnotes);
-  EXPECT_EQ(headingText(*tree->firstChild()), "a b c d f");
+  EXPECT_EQ(plainText(*tree->firstChild()), "a b c d f");
 }
 
 }  // namespace

@@ -1,0 +1,143 @@
+#include "binder/links.h"
+
+#include <algorithm>
+
+#include "common/path.h"
+#include "markdown/frontmatter.h"
+#include "markdown/parse.h"
+#include "markdown/parse_cost.h"
+#include "render/headings.h"
+#include "render/toc.h"
+
+namespace quirel::binder {
+
+namespace {
+
+bool isSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
+// "https:", "mailto:" and the like lead away from the collection's files.
+bool hasScheme(std::string_view destination) {
+  const size_t colon = destination.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view scheme = destination.substr(0, colon);
+  return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
+}
+
+int hexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "Field%20Notes.md" names the file "Field Notes.md"; a "%" without two hex
+// digits stays as it is.
+std::string percentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+        hexValue(text[i + 2]) >= 0) {
+      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+const SectionTarget* targetOf(const std::vector<SectionTarget>& targets, const std::string& folder,
+                              std::string_view file) {
+  for (const std::string& name : {std::string(file), percentDecoded(file)}) {
+    const std::string path = path::isAbsolute(name) ? name : path::join(folder, name);
+    const std::optional<FileId> id = fileIdOf(path);
+    if (!id) continue;
+    auto found = std::ranges::find(targets, *id, &SectionTarget::file);
+    if (found != targets.end()) return &*found;
+  }
+  return nullptr;
+}
+
+std::string destinationIn(const SectionTarget& target, std::string_view fragment) {
+  if (!target.page.empty()) {
+    return fragment.empty() ? target.page : target.page + "#" + std::string(fragment);
+  }
+  if (fragment.empty()) return "#" + target.firstId;
+  auto mapped = target.ids.find(fragment);
+  return "#" + (mapped == target.ids.end() ? std::string(fragment) : mapped->second);
+}
+
+// The headings of a section's body as a combined page numbers them, given
+// the ids the sections before it took. Reads quietly: rendering the
+// section reports its faults.
+std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::PageIds& page) {
+  auto text = markdown::readDocument(path);
+  if (!text) return {};
+  markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
+  const std::string& body = split.error ? *text : split.body;
+  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page);
+  for (render::HeadingAnchor& anchor : anchors) anchor.heading = nullptr;
+  return anchors;
+}
+
+}  // namespace
+
+std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections,
+                                            const PagePlan& pages) {
+  std::vector<SectionTarget> targets;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    if (auto file = fileIdOf(sections[i].Path)) {
+      targets.push_back({*file, std::string(path::baseName(pages.pages[i])), "", {}});
+    }
+  }
+  return targets;
+}
+
+std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections) {
+  // Ids depend only on the order in which they are claimed, so claiming
+  // them here in the same order gives the ids the page will have.
+  render::PageIds page;
+  std::vector<SectionTarget> targets;
+  for (const Section& section : sections) {
+    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page);
+    auto file = fileIdOf(section.Path);
+    if (!file) continue;
+    SectionTarget target{*file, "", render::fileNameId(section.Path), {}};
+    auto first = std::ranges::find_if(anchors, [](const render::HeadingAnchor& anchor) {
+      return anchor.level == 1 && anchor.listed;
+    });
+    if (first != anchors.end() && !first->id.empty()) target.firstId = first->id;
+    for (const render::HeadingAnchor& anchor : anchors) {
+      if (!anchor.fileId.empty() && anchor.fileId != anchor.id) {
+        target.ids.emplace(anchor.fileId, anchor.id);
+      }
+    }
+    targets.push_back(std::move(target));
+  }
+  return targets;
+}
+
+render::LinkRewriter sectionLinks(const std::vector<SectionTarget>& targets,
+                                  const std::string& documentPath) {
+  return [&targets, folder = path::dirName(documentPath)](
+             std::string_view destination) -> std::optional<std::string> {
+    if (destination.empty() || destination.front() == '#' || hasScheme(destination)) {
+      return std::nullopt;
+    }
+    const size_t cut = destination.find_first_of("?#");
+    if (cut != std::string_view::npos && destination[cut] == '?') return std::nullopt;
+    const std::string_view file = destination.substr(0, cut);
+    const std::string_view fragment =
+        cut == std::string_view::npos ? std::string_view() : destination.substr(cut + 1);
+    const SectionTarget* target = targetOf(targets, folder, file);
+    if (!target) return std::nullopt;
+    return destinationIn(*target, fragment);
+  };
+}
+
+}  // namespace quirel::binder

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "binder/file_id.h"
+#include "binder/pages.h"
+#include "render/render.h"
+
+namespace quirel::binder {
+
+// Where a link to one section leads once the collection is bound.
+struct SectionTarget {
+  FileId file;
+  std::string page;     // separated: the file name of the section's page
+  std::string firstId;  // combined: the id of its first level-1 heading
+  // combined: the id on the page for each id the author can write after
+  // "file.md#", where it differs
+  std::map<std::string, std::string, std::less<>> ids;
+};
+
+// The rewriter for the links of the document at documentPath: a link to a
+// section's file, with or without "#fragment", leads to that section's page
+// (separated) or to its place in the one page (combined); links to anything
+// else are kept as written.
+// Where links to the sections lead when each has a page of its own.
+std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections,
+                                            const PagePlan& pages);
+
+// Where links to the sections lead on one combined page: the ids the
+// sections' headings get there, claimed in order on one page as the
+// combined page claims them.
+std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections);
+
+render::LinkRewriter sectionLinks(const std::vector<SectionTarget>& targets,
+                                  const std::string& documentPath);
+
+}  // namespace quirel::binder
