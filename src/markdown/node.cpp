@@ -191,6 +191,14 @@ Node* Node::appendChild(std::unique_ptr<Node> child) {
   return children.back().get();
 }
 
+bool holdsSeveralParagraphs(const Node& node) {
+  int paragraphs = 0;
+  for (const auto& child : node.children) {
+    if (child->kind == NodeKind::Paragraph && ++paragraphs > 1) return true;
+  }
+  return false;
+}
+
 void walk(const Node& root, const std::function<WalkAction(const Node&)>& onEnter) {
   struct Frame {
     const Node* node;

@@ -161,6 +161,9 @@ class NodeArenaScope {
   NodeArena* previous_;
 };
 
+// More than one of the node's children is a paragraph.
+bool holdsSeveralParagraphs(const Node& node);
+
 enum class WalkAction { Continue, SkipChildren, Stop };
 
 // Depth first, document order, iterative (an explicit stack): calls onEnter

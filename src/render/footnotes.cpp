@@ -19,9 +19,13 @@ std::string itemOpening(int section, int number) {
 }
 
 // A footnote shows its text like a paragraph does, in one run: its blocks
-// write no markup of their own.
+// write no markup of their own, but for the paragraphs of a footnote that
+// has several, whose words would run together.
 bool openInline(std::string& out, const Node& node, int section) {
   switch (node.kind) {
+    case NodeKind::Paragraph:
+      if (node.parent && markdown::holdsSeveralParagraphs(*node.parent)) out += "<p>";
+      return true;
     case NodeKind::Emph:
       out += "<emph>";
       return true;
@@ -49,6 +53,9 @@ bool openInline(std::string& out, const Node& node, int section) {
 
 void closeInline(std::string& out, const Node& node) {
   switch (node.kind) {
+    case NodeKind::Paragraph:
+      if (node.parent && markdown::holdsSeveralParagraphs(*node.parent)) out += "</p>";
+      return;
     case NodeKind::Emph:
       out += "</emph>";
       return;

@@ -8,6 +8,8 @@ using markdown::Node;
 using markdown::NodeKind;
 using markdown::WalkAction;
 
+PageIds::PageIds() : taken_{"board", "board-content", "board-notes", "endnotes", "footnotes"} {}
+
 std::string PageIds::claim(std::string slug) {
   if (slug.empty()) return slug;
   if (taken_.insert(slug).second) return slug;

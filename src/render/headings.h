@@ -13,6 +13,11 @@ namespace quirel::render {
 // one, so that every heading of the page can be linked to.
 class PageIds {
  public:
+  // The page's own elements (the footnote lists, the scratch board) hold
+  // their ids from the start: a heading that took one would hide the
+  // element from the page's script.
+  PageIds();
+
   // The slug itself while it is free, else the first free of slug-1,
   // slug-2, ... An empty slug names nothing: it is returned as it is and
   // never taken.

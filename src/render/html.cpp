@@ -43,11 +43,14 @@ bool holdsInlineContent(NodeKind kind) {
   }
 }
 
-// An item's paragraphs run together as the item's text.
+// A lone paragraph of an item is the item's text; several keep their
+// elements, or their words would run together.
 bool writesParagraphElement(const Node& paragraph) {
   const Node* parent = paragraph.parent;
-  return parent != nullptr && parent->kind != NodeKind::Item && parent->kind != NodeKind::Term &&
-         parent->kind != NodeKind::Definition;
+  if (parent == nullptr) return false;
+  const bool item = parent->kind == NodeKind::Item || parent->kind == NodeKind::Term ||
+                    parent->kind == NodeKind::Definition;
+  return !item || markdown::holdsSeveralParagraphs(*parent);
 }
 
 std::string_view cellStyle(Align align) {

@@ -68,9 +68,11 @@ TEST(GenerateFootnoteItem, ReferencesAndNotesInsideAFootnote) {
             "<ol><li id=\"footnote-1\" class=\"footnote\"> a<!-- *b* -->\n</li></ol>");
 }
 
-TEST(GenerateFootnoteItem, ParagraphsRunTogetherAndDepthIsNoLimit) {
+TEST(GenerateFootnoteItem, SeveralParagraphsKeepTheirElementsAndDepthIsNoLimit) {
   auto item = make(NodeKind::Item, para(text("one")), para(text("two")));
-  EXPECT_EQ(generateFootnoteItem(*item), "onetwo");
+  EXPECT_EQ(generateFootnoteItem(*item), "<p>one</p><p>two</p>");
+  auto single = make(NodeKind::Item, para(text("one")));
+  EXPECT_EQ(generateFootnoteItem(*single), "one");
 
   constexpr int kDepth = 100000;
   auto deep = nested(NodeKind::Emph, kDepth, text("x"));

@@ -24,6 +24,8 @@ TEST(PageIds, ClaimsTheFirstFreeId) {
       {"intro-1", "intro-1-1"},
       {"", ""},
       {"", ""},
+      {"footnotes", "footnotes-1"},
+      {"board", "board-1"},
   };
   PageIds page;
   for (const auto& c : claims) EXPECT_EQ(page.claim(c.slug), c.id) << c.slug;

@@ -71,9 +71,9 @@ TEST(GenerateHTML, Markup) {
              list(kBulleted, make(NodeKind::Item, para(text("a")), list(kNumbered, item("b")))));
        },
        "<ul><li>a<ol><li>b</li></ol></li></ul>"},
-      {"an item's paragraphs run together",
+      {"an item's several paragraphs keep their elements",
        [] { return doc(list(kBulleted, make(NodeKind::Item, para(text("a")), para(text("b"))))); },
-       "<ul><li>ab</li></ul>"},
+       "<ul><li><p>a</p><p>b</p></li></ul>"},
       {"table",
        [] {
          return doc(make(NodeKind::Table,
@@ -94,8 +94,7 @@ TEST(GenerateHTML, Markup) {
        "<h2 id=\"a-b\">a<br/>b</h2>"},
       {"punctuation-only heading has an empty id", [] { return doc(heading(2, text("!!!"))); },
        "<h2 id=\"\">!!!</h2>"},
-      {"emphasised heading",
-       [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); },
+      {"emphasised heading", [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); },
        "<h1 id=\"intro\"><em>Intro</em></h1>"},
       {"same headings get numbered ids, skipping taken ones",
        [] {
@@ -121,7 +120,7 @@ TEST(GenerateHTML, Markup) {
                          make(NodeKind::Term, para(text("term"))),
                          make(NodeKind::Definition, para(text("one")), para(text("two")))));
        },
-       "<dl><dt>term</dt><dd>onetwo</dd></dl>"},
+       "<dl><dt>term</dt><dd><p>one</p><p>two</p></dd></dl>"},
       {"hard break and thematic break",
        [] {
          return doc(para(text("a"), leaf(NodeKind::Hardbreak, "\n"), text("b")),

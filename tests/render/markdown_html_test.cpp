@@ -40,6 +40,7 @@ TEST(MarkdownToHTML, Markup) {
       {"- one\n- two", "<ul><li>one</li><li>two</li></ul>"},
       {"1. one\n2. two", "<ol><li>one</li><li>two</li></ol>"},
       {"- a\n  - b", "<ul><li>a<ul><li>b</li></ul></li></ul>"},
+      {"- a\n\n  b", "<ul><li><p>a</p><p>b</p></li></ul>"},
       {"| A |\n|---|\n| 1 |",
        "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>"},
       {"# Intro", "<h1 id=\"intro\">Intro</h1>"},
@@ -112,8 +113,10 @@ TEST(MarkdownToHTML, ContainersHoldAllTheirContent) {
       {"[a](u).", "<p><a href=\"u\" target=\"_blank\">a</a>.</p>"},
       {"## [Docs](u)", "<h2 id=\"docs\"><a href=\"u\" target=\"_blank\">Docs</a></h2>"},
       {"# *All emphasised*", "<h1 id=\"all-emphasised\"><em>All emphasised</em></h1>"},
-      {"# Run `make` **now**", "<h1 id=\"run-make-now\">Run <code>make</code> <strong>now</strong></h1>"},
-      {"# Intro[^1]\n\n[^1]: n", "<h1 id=\"intro\">Intro<a data-id=\"1\" class=\"footnote-link\">1</a></h1>"},
+      {"# Run `make` **now**",
+       "<h1 id=\"run-make-now\">Run <code>make</code> <strong>now</strong></h1>"},
+      {"# Intro[^1]\n\n[^1]: n",
+       "<h1 id=\"intro\">Intro<a data-id=\"1\" class=\"footnote-link\">1</a></h1>"},
       {"[Install](#install) or [ext](https://x.org#install)",
        "<p><a href=\"#install\">Install</a> or "
        "<a href=\"https://x.org#install\" target=\"_blank\">ext</a></p>"},
@@ -147,8 +150,9 @@ TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
        "<ul><li class=\"task\"><input type=\"checkbox\" disabled/> open</li>"
        "<li class=\"task\"><input type=\"checkbox\" checked disabled/> done</li>"
        "<li>plain</li></ul>"},
-      {"1. [X] *done*", "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled/> "
-                       "<em>done</em></li></ol>"},
+      {"1. [X] *done*",
+       "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled/> "
+       "<em>done</em></li></ol>"},
       {"| L | C | R | N |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |",
        "<table><thead><tr><th style=\"text-align: left\">L</th>"
        "<th style=\"text-align: center\">C</th><th style=\"text-align: right\">R</th><th>N</th>"

@@ -180,8 +180,8 @@ TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
 TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
   write("pic.svg", "<svg/>");
   for (const char* after : {"", "  ", "\xC2\xA0", "\xE2\x80\x83"}) {
-    std::string path = write("notes.md", std::string("# T\n\n<!-- ![p](pic.svg) -->") + after +
-                                             "\n\nText.\n");
+    std::string path =
+        write("notes.md", std::string("# T\n\n<!-- ![p](pic.svg) -->") + after + "\n\nText.\n");
     LogCapture log;
     auto section = renderSection(path, "", 0);
     ASSERT_TRUE(section.has_value());
