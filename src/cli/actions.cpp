@@ -7,6 +7,7 @@
 
 #include "binder/binder.h"
 #include "cli/live.h"
+#include "cli/page_output.h"
 #include "cli/settings_step.h"
 #include "common/file.h"
 #include "common/path.h"
@@ -33,7 +34,7 @@ bool passesStrictness(bool strict, const log::Tally& before, const std::string& 
 // second input with the same page name must not overwrite the first.
 using WrittenPages = std::map<std::string, std::string>;
 
-bool renderOne(const std::string& input, bool strict, WrittenPages& written) {
+bool renderOne(const std::string& input, bool strict, PageOutput& pages, WrittenPages& written) {
   if (!isMarkdownName(input)) {
     log::error("input file is not markdown", {{"file", input}});
     return false;
@@ -43,9 +44,10 @@ bool renderOne(const std::string& input, bool strict, WrittenPages& written) {
     log::error("failed to make output directory", {{"file", input}, {"err", *output.error}});
     return false;
   }
-  if (auto earlier = written.find(output.path); earlier != written.end()) {
+  const std::string file = pages.fileOf(output.path);
+  if (auto earlier = written.find(file); earlier != written.end()) {
     log::error("page written already by another file of this run",
-               {{"file", input}, {"page", output.path}, {"by", earlier->second}});
+               {{"file", input}, {"page", file}, {"by", earlier->second}});
     return false;
   }
   log::debug("rendering", {{"src", input}});
@@ -55,12 +57,9 @@ bool renderOne(const std::string& input, bool strict, WrittenPages& written) {
     log::error("failed to render", {{"file", input}, {"err", page.error()}});
     return false;
   }
-  if (Status saved = replaceFile(output.path, *page, 0666); !saved) {
-    log::error("failed to write file", {{"err", saved.error()}});
-    return false;
-  }
-  written.emplace(output.path, input);
-  log::info("rendered to " + output.path + "!");
+  if (!pages.write(file, *page)) return false;
+  written.emplace(file, input);
+  log::info("rendered to " + file + "!");
   return passesStrictness(strict, before, input);
 }
 
@@ -75,6 +74,18 @@ std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::stri
   return Outcome::Failed;
 }
 
+// PDF output is made once per run; the long-running forms write pages.
+std::optional<PageOutput> pageOutputFor(const Command& command) {
+  if (!command.getBool("pdf").value_or(false)) return PageOutput::open(false).value();
+  if (command.getBool("watch").value_or(false) || command.getBool("serve").value_or(false)) {
+    log::error("--pdf cannot be combined with --watch or --serve");
+    return std::nullopt;
+  }
+  Result<PageOutput> pages = PageOutput::open(true);
+  if (!pages) return std::nullopt;
+  return std::move(*pages);
+}
+
 }  // namespace
 
 bool isMarkdownName(std::string_view path) {
@@ -86,13 +97,15 @@ bool isMarkdownName(std::string_view path) {
 
 Outcome renderAction(Command& command, const std::vector<std::string>& args, Io&) {
   if (!initConfig(command.root())) return Outcome::Failed;
+  std::optional<PageOutput> pages = pageOutputFor(command);
+  if (!pages) return Outcome::Failed;
   if (auto live = runLiveForm(command, args, false)) return *live;
   const bool strict = command.getBool("strict").value_or(false);
   WrittenPages written;
   bool allRendered = true;
   // Each file on its own: one that fails does not keep the others back.
   for (const std::string& input : args)
-    allRendered = renderOne(input, strict, written) && allRendered;
+    allRendered = renderOne(input, strict, *pages, written) && allRendered;
   return allRendered ? Outcome::Succeeded : Outcome::Failed;
 }
 
@@ -109,9 +122,11 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
     return Outcome::Failed;
   }
   const std::string mode = command.getString("mode").value_or("separated");
+  std::optional<PageOutput> output = pageOutputFor(command);
+  if (!output) return Outcome::Failed;
   if (auto live = runLiveForm(command, {index}, true)) return *live;
   const log::Tally before = log::tally();
-  Result<int> pages = binder::Bind(index, mode);
+  Result<int> pages = binder::Bind(index, mode, output->forBinder());
   if (!pages) {
     // The binder logs most of its failures itself; the rest are logged here.
     if (log::tally().errors == before.errors) {

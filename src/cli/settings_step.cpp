@@ -28,6 +28,7 @@ bool initConfig(const Command& root) {
   const FlagVariables& flags = flagVariables();
   config.ShowAST = flags.ast;
   log::debug("config", {{"show_ast", config.ShowAST}});
+  config.LeaveOutNotes = flags.noNotes;
   if (!flags.outputDirectory.empty()) config.OutputDirectory = flags.outputDirectory;
   log::debug("config", {{"output_directory", config.OutputDirectory}});
 

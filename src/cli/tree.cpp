@@ -19,7 +19,8 @@ constexpr const char* kRenderLong =
 constexpr const char* kRenderExamples =
     "  quirel render notes/talk.md           # writes ./talk.html\n"
     "  quirel render -o site *.md            # one page per file, in site/\n"
-    "  quirel render --strict notes/talk.md  # status 1 if the page has warnings";
+    "  quirel render --strict notes/talk.md  # status 1 if the page has warnings\n"
+    "  quirel render --pdf notes/talk.md     # writes ./talk.pdf, printed by Chromium";
 
 constexpr const char* kBindLong =
     "It behaves differently depending on the output mode. The separated mode generates one HTML "
@@ -41,9 +42,10 @@ constexpr const char* kBindLong =
     "\t- [The Delta](04_delta.md)\n";
 
 constexpr const char* kBindExamples =
-    "  quirel bind book/_index.md                # a cover page and one page per section\n"
-    "  quirel bind -m combined book/_index.md    # one page for reading and printing\n"
-    "  quirel bind -o site book/_index.md        # the pages go into site/";
+    "  quirel bind book/_index.md                    # a cover page and one page per section\n"
+    "  quirel bind -m combined book/_index.md        # one page for reading and printing\n"
+    "  quirel bind -o site book/_index.md            # the pages go into site/\n"
+    "  quirel bind -m combined --pdf book/_index.md  # the whole collection as one PDF";
 
 Flag textFlag(std::string name, char shorthand, std::string usage, std::string defaultValue,
               ValueHint hint) {
@@ -175,6 +177,15 @@ void addOutputFlag(Command& command) {
   command.addFlag(std::move(output));
 }
 
+// render and bind make the same kinds of page.
+void addPageFlags(Command& command) {
+  command.addFlag(
+      boolFlag("pdf", 0, "write PDF files, printed by Chromium or Chrome, instead of pages"));
+  Flag noNotes = boolFlag("no-notes", 0, "leave the speaker notes out of the page");
+  noNotes.boolTarget = &flagVariables().noNotes;
+  command.addFlag(std::move(noNotes));
+}
+
 }  // namespace
 
 FlagVariables& flagVariables() {
@@ -202,6 +213,7 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
   mode.words = {"separated", "combined"};
   addOutputFlag(*bind);
   addLiveFlags(*bind);
+  addPageFlags(*bind);
 
   auto render =
       makeCommand("render", "render [flags] FILE.md...", "Renders each markdown file to a page");
@@ -214,6 +226,7 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
   render->addFlag(std::move(ast));
   addOutputFlag(*render);
   addLiveFlags(*render);
+  addPageFlags(*render);
 
   root->add(std::move(bind));
   root->add(makeCompletionCommand());

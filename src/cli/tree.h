@@ -11,6 +11,7 @@ namespace quirel::cli {
 // flags' defaults from the moment the tree is built, also while bind runs.
 struct FlagVariables {
   bool ast = false;
+  bool noNotes = false;
   std::string outputDirectory = ".";
 };
 FlagVariables& flagVariables();

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "common/base64.h"
 #include "common/file.h"
@@ -60,6 +61,21 @@ std::string fileUrl(std::string_view path) {
     }
   }
   return url;
+}
+
+// The page is printed from the browser's folder; a base element makes its
+// relative links point where they would from the page's own folder.
+std::string withBase(const std::string& html, const std::string& folder) {
+  if (folder.empty()) return html;
+  std::error_code failed;
+  std::filesystem::path absolute = std::filesystem::absolute(folder, failed);
+  if (failed) return html;
+  std::string base = "<base href=\"" + fileUrl(absolute.lexically_normal().string());
+  if (!base.ends_with('/')) base += '/';
+  base += "\">";
+  const size_t head = html.find("<head>");
+  if (head == std::string::npos) return base + html;
+  return html.substr(0, head + 6) + base + html.substr(head + 6);
 }
 
 // Removes the page file on every path out of a print.
@@ -119,7 +135,7 @@ Error Printer::stopped(const Stop& stop, std::string_view doing) {
   return Error{std::move(message)};
 }
 
-Result<std::string> Printer::print(const std::string& html) {
+Result<std::string> Printer::print(const std::string& html, const std::string& folder) {
   const Deadline deadline = std::chrono::steady_clock::now() +
                             std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(timeoutSeconds_));
@@ -132,7 +148,7 @@ Result<std::string> Printer::print(const std::string& html) {
   }
   PageFile page{
       path::join(browser_->profile(), "page-" + std::to_string(++pagesPrinted_) + ".html")};
-  if (Status written = writeFile(page.path, html, 0600); !written) {
+  if (Status written = writeFile(page.path, withBase(html, folder), 0600); !written) {
     return std::unexpected(written.error());
   }
   return printIn(page.path, deadline);

@@ -30,8 +30,9 @@ class Printer {
   // The PDF of a whole page, laid out in A4 pages by its own paged-media
   // script exactly as its print button does, then printed with the page's
   // page size and backgrounds. A browser that exits or runs out of time is
-  // ended, and the next page starts a new one.
-  Result<std::string> print(const std::string& html);
+  // ended, and the next page starts a new one. Relative links and sources
+  // resolve against `folder` (the page's own), when one is given.
+  Result<std::string> print(const std::string& html, const std::string& folder = "");
 
  private:
   explicit Printer(std::string executable, double timeoutSeconds)

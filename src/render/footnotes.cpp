@@ -4,6 +4,7 @@
 
 #include "render/inline.h"
 #include "render/text.h"
+#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -44,7 +45,7 @@ bool openInline(std::string& out, const Node& node, int section) {
       return true;
     case NodeKind::Notes:
       // Speaker notes stay the comment they were written as.
-      out += node.literal;
+      if (!config.LeaveOutNotes) out += node.literal;
       return false;
     default:
       return true;
@@ -78,7 +79,7 @@ void appendLeaf(std::string& out, const Node& leaf) {
     case NodeKind::HTMLSpan:
     case NodeKind::HTMLBlock:
       // Raw HTML is the author's own markup.
-      out += leaf.literal;
+      appendRawHtml(out, leaf.literal);
       return;
     case NodeKind::Code:
       appendInlineCode(out, leaf);

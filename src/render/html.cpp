@@ -8,6 +8,7 @@
 #include "render/code_block.h"
 #include "render/inline.h"
 #include "render/text.h"
+#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -146,6 +147,7 @@ class Writer {
         writeFigure(node);
         return false;
       case NodeKind::Notes:
+        if (config.LeaveOutNotes) return false;
         ++notesDepth_;
         out_ += "<div class=\"notes invisible\">";
         return true;
@@ -321,7 +323,7 @@ class Writer {
         out_ += "<br/>";
         return;
       case NodeKind::HTMLBlock:
-        out_ += leaf.literal;
+        appendRawHtml(out_, leaf.literal);
         return;
       case NodeKind::CodeBlock:
         out_ += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
@@ -340,7 +342,7 @@ class Writer {
         return;
       case NodeKind::HTMLSpan:
         // The writer's own markup, like a block of HTML.
-        out_ += leaf.literal;
+        appendRawHtml(out_, leaf.literal);
         return;
       default:
         log::warn("unexpected type", {{"type", typeName(leaf)}});

@@ -1,6 +1,7 @@
 #include "render/inline.h"
 
 #include "render/text.h"
+#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -24,6 +25,11 @@ void appendInlineCode(std::string& out, const markdown::Node& code) {
   out += "<code>";
   out += escapeCode(code.literal);
   out += "</code>";
+}
+
+void appendRawHtml(std::string& out, std::string_view html) {
+  if (config.LeaveOutNotes && html.starts_with("<!--")) return;
+  out += html;
 }
 
 }  // namespace quirel::render

@@ -17,4 +17,8 @@ void appendFootnoteLink(std::string& out, const markdown::Node& link, int sectio
 
 void appendInlineCode(std::string& out, const markdown::Node& code);
 
+// The writer's own HTML, as written; with --no-notes a comment is a note to
+// self and is left out.
+void appendRawHtml(std::string& out, std::string_view html);
+
 }  // namespace quirel::render

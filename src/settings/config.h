@@ -26,6 +26,8 @@ struct Config {
   // Seconds one PDF may take from the browser's start or the page's load.
   double PdfTimeout = 60;
   std::vector<std::string> FileKeys;  // every key the settings file set, lower-cased
+  // --no-notes: speaker notes are left out of the page entirely.
+  bool LeaveOutNotes = false;
 };
 
 extern Config config;

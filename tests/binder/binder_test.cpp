@@ -6,10 +6,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "common/file.h"
+#include "common/path.h"
 #include "log/log.h"
 #include "settings/config.h"
 
@@ -329,6 +331,31 @@ TEST_F(BindTest, IndexTextOutsideTheSectionListShowsOnTheCover) {
     const std::string link = std::string(mode) == "separated" ? "a.html" : "#a";
     EXPECT_NE(cover.find("See <a href=\"" + link + "\""), std::string::npos) << cover;
   }
+}
+
+// An output that makes other files of the pages (PDFs) names them; the
+// cover and the links between sections lead to those names.
+TEST_F(BindTest, PagesAreLinkedUnderTheNamesTheOutputGivesThem) {
+  write("a.md", "# A\n\n[to b](b.md)\n");
+  write("b.md", "# B\n");
+  write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [B](b.md)\n");
+  std::map<std::string, std::string> made;
+  PageOutput output;
+  output.fileOf = [](const std::string& html) {
+    return html.substr(0, html.size() - std::string_view(".html").size()) + ".pdf";
+  };
+  output.emit = [&](const std::string& path, std::string page) -> Status {
+    made[std::string(path::baseName(path))] = std::move(page);
+    return {};
+  };
+  auto bound = Bind(index(), "separated", output);
+  ASSERT_TRUE(bound) << log_;
+  EXPECT_EQ(*bound, 3);
+  ASSERT_EQ(made.size(), 3u);
+  EXPECT_NE(made["a.pdf"].find("href=\"b.pdf\""), std::string::npos);
+  EXPECT_NE(made["index.pdf"].find("href=\"a.pdf\""), std::string::npos);
+  EXPECT_NE(made["b.pdf"].find("href=\"index.pdf\""), std::string::npos) << "collection title";
+  EXPECT_FALSE(exists("a.html"));
 }
 
 TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {

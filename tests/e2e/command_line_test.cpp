@@ -16,11 +16,11 @@ TEST_F(Cli, VersionAndHelp) {
       {{"help", "render"},
        {"...", "Usage:", "  quirel render \\[flags\\] FILE\\.md\\.\\.\\.", "",
         "Examples:", "  quirel render notes/talk\\.md .*", "  quirel render -o site \\*\\.md .*",
-        "  quirel render --strict .*", "", "Flags:", "..."}},
+        "  quirel render --strict .*", "  quirel render --pdf .*", "", "Flags:", "..."}},
       {{"bind", "--help"},
        {"...", "Usage:", "  quirel bind \\[flags\\] INDEX\\.md", "",
         "Examples:", "  quirel bind book/_index\\.md .*", "  quirel bind -m combined .*",
-        "  quirel bind -o site .*", "", "Flags:", "..."}},
+        "  quirel bind -o site .*", "  quirel bind -m combined --pdf .*", "", "Flags:", "..."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "binder/binder.h"
+#include "common/error.h"
+#include "pdf/printer.h"
+
+namespace quirel::cli {
+
+// Where the pages of a run go: HTML files, or with --pdf PDF files printed
+// by one browser for the whole run.
+class PageOutput {
+ public:
+  // For PDF output the browser is looked for first, so that a missing one
+  // fails the run before anything is written.
+  static Result<PageOutput> open(bool pdf);
+
+  // The file made of the page meant for htmlPath: that path itself, or the
+  // PDF beside it (".pdf" for ".html").
+  std::string fileOf(const std::string& htmlPath) const;
+
+  // Writes the page, or the PDF printed from it, to `path`, a name fileOf
+  // gave, replacing the old file only when the new one is complete. Errors
+  // are logged with the file's name.
+  Status write(const std::string& path, const std::string& page);
+
+  // The same, as the binder takes it; valid while this output lives.
+  binder::PageOutput forBinder();
+
+ private:
+  std::unique_ptr<pdf::Printer> printer_;
+};
+
+}  // namespace quirel::cli
