@@ -141,4 +141,24 @@ std::string generateFootnotes(const Node& root, int section) {
   return out == "<ol></ol>" ? std::string() : out;
 }
 
+std::vector<std::string> footnoteReferencesWithoutText(const Node& root) {
+  std::vector<std::string> references;
+  markdown::walk(root, [&](const Node& node) {
+    if (node.kind == NodeKind::Notes) return markdown::WalkAction::SkipChildren;
+    if (node.kind != NodeKind::Text) return markdown::WalkAction::Continue;
+    std::string_view text = node.literal;
+    for (size_t start = text.find("[^"); start != std::string_view::npos;
+         start = text.find("[^", start + 2)) {
+      const size_t end = text.find(']', start + 2);
+      if (end == std::string_view::npos) break;
+      const std::string_view label = text.substr(start + 2, end - start - 2);
+      if (!label.empty() && label.find_first_of(" \t[") == std::string_view::npos) {
+        references.emplace_back(text.substr(start, end - start + 1));
+      }
+    }
+    return markdown::WalkAction::Continue;
+  });
+  return references;
+}
+
 }  // namespace quirel::render

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "markdown/node.h"
 
@@ -11,5 +12,10 @@ std::string generateFootnotes(const markdown::Node& root, int section);
 // The content of one footnote; the section number enters the footnote links
 // inside it.
 std::string generateFootnoteItem(const markdown::Node& node, int section = 0);
+
+// The footnote references of the body that name no footnote ("[^gone]"),
+// in document order: the parser leaves them as text. Speaker notes, which
+// have no footnotes of their own, are not searched.
+std::vector<std::string> footnoteReferencesWithoutText(const markdown::Node& root);
 
 }  // namespace quirel::render

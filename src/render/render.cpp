@@ -76,6 +76,9 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
   if (config.ShowAST) markdown::showAST(*tree);
   rewriteLinks(*tree, collection.links);
 
+  for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {
+    log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
+  }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
   renderedSection result;

@@ -11,6 +11,7 @@ class Console : public Cli {
     write("talk.md", kTalk);
     write("other.md", "# Other\n");
     write("warn.md", "# Warn\n\n![gone](img/gone.png)\n");
+    write("note.md", "# Note\n\nAs said[^gone].\n");
     write("a/same.md", "# A\n");
     write("b/same.md", "# B\n");
     write("book/01_a.md", "# A\n");
@@ -93,6 +94,13 @@ TEST_F(Console, FailuresAreFailures) {
        {"! warnings fail the run with --strict file=warn\\.md warnings=1"},
        {"warn.html"},
        {}},
+      {{"--strict", "render", "note.md"},
+       1,
+       {"! footnote without its text file=note\\.md ref=\\[\\^gone\\]",
+        "- rendered to note\\.html!",
+        "! warnings fail the run with --strict file=note\\.md warnings=1"},
+       {"note.html"},
+       {}},
       {{"render", "--strict", "talk.md"}, 0, {"- rendered to talk\\.html!"}, {"talk.html"}, {}},
       {{"bind", "--strict", "holes/_index.md"},
        1,
@@ -102,7 +110,8 @@ TEST_F(Console, FailuresAreFailures) {
        {}},
   };
   for (const Case& c : cases) {
-    for (const char* page : {"talk.html", "other.html", "index.html", "warn.html", "same.html"}) {
+    for (const char* page :
+         {"talk.html", "other.html", "index.html", "warn.html", "same.html", "note.html"}) {
       fs::remove(dir / page);
     }
     check(dir, c, quirel(c.args));

@@ -81,5 +81,21 @@ TEST(GenerateFootnoteItem, SeveralParagraphsKeepTheirElementsAndDepthIsNoLimit) 
   EXPECT_TRUE(html.starts_with("<emph><emph>"));
 }
 
+TEST(FootnoteReferencesWithoutText, FoundInTheBodyOnly) {
+  struct Case {
+    const char* markdown;
+    std::vector<std::string> references;
+  };
+  const Case cases[] = {
+      {"See[^1].\n\n[^1]: one\n", {}}, {"See[^gone] and [^also].\n", {"[^gone]", "[^also]"}},
+      {"*Stressed[^x]*\n", {"[^x]"}},  {"`code [^x]` and [^ spaced] and [^]\n", {}},
+      {"<!-- said[^x] -->\n", {}},
+  };
+  for (const Case& c : cases) {
+    auto tree = markdown::parse(c.markdown, markdown::Syntax::WithFootnotes);
+    EXPECT_EQ(footnoteReferencesWithoutText(*tree), c.references) << c.markdown;
+  }
+}
+
 }  // namespace
 }  // namespace quirel::render
