@@ -105,11 +105,55 @@ TEST_F(Completion, Fish) {
   }
 }
 
-TEST_F(Completion, ZshScriptParses) {
+// zsh completes only inside its line editor, so the script runs in an
+// interactive zsh on a pseudo-terminal; compadd is wrapped to note every
+// word offered, as the shell would insert it.
+constexpr const char* kZshInit = R"(PS1='' RPROMPT=''
+fpath=("$PWD" $fpath)
+autoload -Uz compinit && compinit -u -D
+zstyle ':completion:*' list-grouped false
+compadd() {
+  if [[ ${@[1,(i)(-|--)]} == *-(O|A|D)\ * ]]; then builtin compadd "$@"; return $?; fi
+  typeset -a hits
+  builtin compadd -A hits "$@"
+  (( $#hits )) && print -rl -- ${^hits} >> offered
+  builtin compadd "$@"
+}
+offeredAll() { print -r -- '--end--' >> offered }
+comppostfuncs=(offeredAll)
+bindkey '^I' complete-word
+: > ready
+)";
+
+constexpr const char* kZshDriver = R"(zmodload zsh/zpty
+zpty z zsh -f -i
+zpty -w z "cd '$PWD' && source ./init.zsh"
+for i in {1..300}; do [[ -e ready ]] && break; zpty -r -t z out; sleep 0.1; done
+zpty -w z "$1"$'\t'
+for i in {1..300}; do [[ -e offered ]] && grep -qx -- --end-- offered && break; zpty -r -t z out; sleep 0.1; done
+zpty -d z
+grep -vx -- --end-- offered
+)";
+
+TEST_F(Completion, Zsh) {
   if (!fs::exists("/usr/bin/zsh")) GTEST_SKIP() << "zsh is not installed";
   write("_quirel", script("zsh"));
-  Finished run = runProgram("/usr/bin/zsh", {"-n", "_quirel"}, dir.string(), env);
-  EXPECT_EQ(run.status, 0) << run.err;
+  Finished parse = runProgram("/usr/bin/zsh", {"-n", "_quirel"}, dir.string(), env);
+  ASSERT_EQ(parse.status, 0) << parse.err;
+  write("init.zsh", kZshInit);
+  write("driver.zsh", kZshDriver);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.line);
+    fs::remove(dir / "ready");
+    fs::remove(dir / "offered");
+    Finished run = runProgram("/usr/bin/zsh", {"-f", "driver.zsh", c.line}, dir.string(), env);
+    std::set<std::string> offered;
+    for (const std::string& word : splitLines(run.out)) {
+      // A blank is escaped: the name stays one word on the command line.
+      offered.insert(std::regex_replace(word, std::regex(R"(\\ )"), " "));
+    }
+    EXPECT_EQ(offered, withoutSlash(c.offered)) << run.err;
+  }
 }
 
 }  // namespace
