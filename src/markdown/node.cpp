@@ -171,17 +171,11 @@ Node::~Node() {
     for (auto& child : children) (void)child.release();
     return;
   }
-  // Move every descendant into one flat list before it is destroyed, so no
+  if (children.empty()) return;
+  // Each node loses its children after they have lost theirs, so no
   // destructor below this one has children left to recurse into.
-  std::vector<std::unique_ptr<Node>> pending;
-  for (auto& child : children) pending.push_back(std::move(child));
-  children.clear();
-  while (!pending.empty()) {
-    std::unique_ptr<Node> node = std::move(pending.back());
-    pending.pop_back();
-    for (auto& child : node->children) pending.push_back(std::move(child));
-    node->children.clear();
-  }
+  walkTree(
+      *this, [](Node&) { return WalkAction::Continue; }, [](Node& node) { node.children.clear(); });
 }
 
 Node* Node::appendChild(std::unique_ptr<Node> child) {
@@ -200,25 +194,7 @@ bool holdsSeveralParagraphs(const Node& node) {
 }
 
 void walk(const Node& root, const std::function<WalkAction(const Node&)>& onEnter) {
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> stack;
-  WalkAction first = onEnter(root);
-  if (first == WalkAction::Stop) return;
-  if (first == WalkAction::Continue) stack.push_back({&root, 0});
-  while (!stack.empty()) {
-    Frame& top = stack.back();
-    if (top.next >= top.node->children.size()) {
-      stack.pop_back();
-      continue;
-    }
-    const Node* child = top.node->children[top.next++].get();
-    WalkAction action = onEnter(*child);
-    if (action == WalkAction::Stop) return;
-    if (action == WalkAction::Continue && !child->children.empty()) stack.push_back({child, 0});
-  }
+  walkTree(root, onEnter, [](const Node&) {});
 }
 
 }  // namespace quirel::markdown

@@ -166,8 +166,38 @@ bool holdsSeveralParagraphs(const Node& node);
 
 enum class WalkAction { Continue, SkipChildren, Stop };
 
-// Depth first, document order, iterative (an explicit stack): calls onEnter
-// for every node on entering it.
+// Depth first, document order, iterative (an explicit stack), since documents
+// nest deeper than the call stack allows. onEnter(node) is called on entering
+// every node: Continue walks its children and then calls onExit(node);
+// SkipChildren goes on with its next sibling, without onExit; Stop ends the
+// walk. TreeNode is Node or const Node; onExit may empty the children of the
+// node it is given, as they have all been walked by then.
+template <class TreeNode, class OnEnter, class OnExit>
+void walkTree(TreeNode& root, OnEnter&& onEnter, OnExit&& onExit) {
+  struct Frame {
+    TreeNode* node;
+    size_t next;
+  };
+  std::vector<Frame> open;
+  auto enter = [&](TreeNode& node) {
+    const WalkAction action = onEnter(node);
+    if (action == WalkAction::Continue) open.push_back({&node, 0});
+    return action != WalkAction::Stop;
+  };
+  if (!enter(root)) return;
+  while (!open.empty()) {
+    Frame& top = open.back();
+    if (top.next < top.node->children.size()) {
+      if (!enter(*top.node->children[top.next++])) return;
+    } else {
+      TreeNode& done = *top.node;
+      open.pop_back();
+      onExit(done);
+    }
+  }
+}
+
+// The walk above for callers that only need to enter nodes.
 void walk(const Node& root, const std::function<WalkAction(const Node&)>& onEnter);
 
 }  // namespace quirel::markdown

@@ -1,5 +1,6 @@
 #include "render/footnotes.h"
 
+#include <string>
 #include <vector>
 
 #include "render/inline.h"
@@ -97,30 +98,17 @@ void appendLeaf(std::string& out, const Node& leaf) {
 
 std::string generateFootnoteItem(const Node& node, int section) {
   std::string out;
-  struct Frame {
-    const Node* node;
-    size_t next;
-  };
-  std::vector<Frame> open;
-  auto enter = [&](const Node& n) {
-    if (markdown::isLeaf(n.kind)) {
-      appendLeaf(out, n);
-    } else if (openInline(out, n, section)) {
-      open.push_back({&n, 0});
-    }
-  };
-
-  enter(node);
-  while (!open.empty()) {
-    Frame& top = open.back();
-    if (top.next < top.node->children.size()) {
-      enter(*top.node->children[top.next++]);
-    } else {
-      const Node& done = *top.node;
-      open.pop_back();
-      closeInline(out, done);
-    }
-  }
+  markdown::walkTree(
+      node,
+      [&](const Node& n) {
+        if (markdown::isLeaf(n.kind)) {
+          appendLeaf(out, n);
+          return markdown::WalkAction::SkipChildren;
+        }
+        return openInline(out, n, section) ? markdown::WalkAction::Continue
+                                           : markdown::WalkAction::SkipChildren;
+      },
+      [&](const Node& n) { closeInline(out, n); });
   return out;
 }
 

@@ -89,36 +89,20 @@ class Writer {
          std::vector<HeadingAnchor>& headings)
       : images_(images), section_(section), anchors_(page), headings_(headings) {}
 
-  // Documents may nest far deeper than the call stack allows, so the tree
-  // is walked with an explicit stack of open containers.
   std::string write(const Node& root) {
-    enter(root);
-    while (!open_.empty()) {
-      Frame& top = open_.back();
-      if (top.next < top.node->children.size()) {
-        enter(*top.node->children[top.next++]);
-      } else {
-        const Frame done = top;
-        open_.pop_back();
-        close(*done.node, done.start);
-      }
-    }
+    markdown::walkTree(
+        root, [this](const Node& node) { return enter(node); },
+        [this](const Node& node) { close(node); });
     return std::move(out_);
   }
 
  private:
-  struct Frame {
-    const Node* node;
-    size_t next;
-    size_t start;  // where the container's content begins in the output
-  };
-
-  void enter(const Node& node) {
+  markdown::WalkAction enter(const Node& node) {
     if (markdown::isLeaf(node.kind)) {
       writeLeaf(node);
-    } else if (open(node)) {
-      open_.push_back({&node, 0, out_.size()});
+      return markdown::WalkAction::SkipChildren;
     }
+    return open(node) ? markdown::WalkAction::Continue : markdown::WalkAction::SkipChildren;
   }
 
   // Writes a container's start; false when its children are left out.
@@ -148,8 +132,8 @@ class Writer {
         return false;
       case NodeKind::Notes:
         if (config.LeaveOutNotes) return false;
-        ++notesDepth_;
         out_ += "<div class=\"notes invisible\">";
+        notesStarts_.push_back(out_.size());
         return true;
       case NodeKind::List:
         return openList(node);
@@ -170,7 +154,7 @@ class Writer {
     }
   }
 
-  void close(const Node& node, size_t start) {
+  void close(const Node& node) {
     switch (node.kind) {
       case NodeKind::Heading:
         out_ += "</h";
@@ -190,8 +174,8 @@ class Writer {
         out_ += "</a>";
         return;
       case NodeKind::Notes:
-        --notesDepth_;
-        trimFrom(start);
+        trimFrom(notesStarts_.back());
+        notesStarts_.pop_back();
         out_ += "</div>";
         return;
       case NodeKind::List:
@@ -238,7 +222,7 @@ class Writer {
   }
 
   void openHeading(const Node& heading) {
-    headings_.push_back(anchors_.next(heading, notesDepth_ == 0));
+    headings_.push_back(anchors_.next(heading, notesStarts_.empty()));
     out_ += "<h";
     out_ += std::to_string(heading.level);
     out_ += " id=\"";
@@ -363,9 +347,9 @@ class Writer {
   const int section_;
   HeadingAnchors anchors_;
   std::vector<HeadingAnchor>& headings_;
-  std::vector<Frame> open_;
   std::string out_;
-  int notesDepth_ = 0;
+  // Where the content of each open block of speaker notes begins in out_.
+  std::vector<size_t> notesStarts_;
 };
 
 }  // namespace
