@@ -245,39 +245,16 @@ class Converter {
 
   // Returns true when the node's children have been consumed already.
   bool enter(cmark_node* node) {
-    const cmark_node_type type = static_cast<cmark_node_type>(node->type);
-    const DefinitionListTypes& definitions = definitionListTypes();
-    switch (type) {
+    switch (static_cast<cmark_node_type>(node->type)) {
       case CMARK_NODE_TEXT:
-        appendText(current(), literalOf(node));
-        return false;
       case CMARK_NODE_SOFTBREAK:
-        appendText(current(), "\n");
-        return false;
       case CMARK_NODE_LINEBREAK:
-        appendNode(current(), NodeKind::Hardbreak);
-        return false;
       case CMARK_NODE_CODE:
-        appendNode(current(), NodeKind::Code)->literal = literalOf(node);
-        return false;
       case CMARK_NODE_HTML_INLINE:
-        appendNode(current(), NodeKind::HTMLSpan)->literal = literalOf(node);
-        return false;
       case CMARK_NODE_HTML_BLOCK:
-        if (isNotesBlock(literalOf(node))) {
-          appendNotes(literalOf(node));
-        } else {
-          appendNode(current(), NodeKind::HTMLBlock)->literal = literalOf(node);
-        }
-        return false;
-      case CMARK_NODE_CODE_BLOCK: {
-        Node* code = appendNode(current(), NodeKind::CodeBlock);
-        code->literal = literalOf(node);
-        code->info = viewOf(node->as.code.info);
-        return false;
-      }
+      case CMARK_NODE_CODE_BLOCK:
       case CMARK_NODE_THEMATIC_BREAK:
-        appendNode(current(), NodeKind::HorizontalRule);
+        appendLeaf(node);
         return false;
       case CMARK_NODE_IMAGE: {
         Node* image = appendNode(current(), NodeKind::Image);
@@ -290,31 +267,72 @@ class Converter {
         footnotes_.addReference(link, std::atoi(cmark_node_get_literal(node)));
         return true;
       }
+      default:
+        enterContainer(node);
+        return false;
+    }
+  }
+
+  void appendLeaf(cmark_node* node) {
+    switch (static_cast<cmark_node_type>(node->type)) {
+      case CMARK_NODE_TEXT:
+        appendText(current(), literalOf(node));
+        return;
+      case CMARK_NODE_SOFTBREAK:
+        appendText(current(), "\n");
+        return;
+      case CMARK_NODE_LINEBREAK:
+        appendNode(current(), NodeKind::Hardbreak);
+        return;
+      case CMARK_NODE_CODE:
+        appendNode(current(), NodeKind::Code)->literal = literalOf(node);
+        return;
+      case CMARK_NODE_HTML_INLINE:
+        appendNode(current(), NodeKind::HTMLSpan)->literal = literalOf(node);
+        return;
+      case CMARK_NODE_HTML_BLOCK:
+        if (isNotesBlock(literalOf(node))) {
+          appendNotes(literalOf(node));
+        } else {
+          appendNode(current(), NodeKind::HTMLBlock)->literal = literalOf(node);
+        }
+        return;
+      case CMARK_NODE_CODE_BLOCK: {
+        Node* code = appendNode(current(), NodeKind::CodeBlock);
+        code->literal = literalOf(node);
+        code->info = viewOf(node->as.code.info);
+        return;
+      }
+      case CMARK_NODE_THEMATIC_BREAK:
+        appendNode(current(), NodeKind::HorizontalRule);
+        return;
+      default:
+        return;
+    }
+  }
+
+  // Pushes the node that the source's children go into.
+  void enterContainer(cmark_node* node) {
+    const cmark_node_type type = static_cast<cmark_node_type>(node->type);
+    switch (type) {
       case CMARK_NODE_FOOTNOTE_DEFINITION:
         push(node, footnotes_.startDefinition());
-        return false;
+        return;
       case CMARK_NODE_EMPH:
       case CMARK_NODE_STRONG:
-        if (isInsideWord(node)) {
-          std::string_view delimiter = type == CMARK_NODE_EMPH ? "*" : "**";
-          appendText(current(), delimiter);
-          push(node, current(), delimiter);
-          return false;
-        }
-        push(node,
-             appendNode(current(), type == CMARK_NODE_EMPH ? NodeKind::Emph : NodeKind::Strong));
-        return false;
+        enterEmphasis(node, type == CMARK_NODE_EMPH);
+        return;
       case CMARK_NODE_LINK: {
         Node* link = appendNode(current(), NodeKind::Link);
         link->destination = viewOf(node->as.link.url);
         push(node, link);
-        return false;
+        return;
       }
       case CMARK_NODE_HEADING: {
         Node* heading = appendNode(current(), NodeKind::Heading);
         heading->level = cmark_node_get_heading_level(node);
         push(node, heading);
-        return false;
+        return;
       }
       case CMARK_NODE_LIST: {
         Node* list = appendNode(current(), NodeKind::List);
@@ -322,7 +340,7 @@ class Converter {
                               ? kListFirstItem | kListNumbered
                               : kListFirstItem;
         push(node, list);
-        return false;
+        return;
       }
       case CMARK_NODE_ITEM: {
         Node* item = appendNode(current(), NodeKind::Item);
@@ -330,17 +348,33 @@ class Converter {
           item->task = node->as.list.checked ? Task::Done : Task::Open;
         }
         push(node, item);
-        return false;
+        return;
       }
       case CMARK_NODE_PARAGRAPH:
         push(node, appendNode(current(), NodeKind::Paragraph));
-        return false;
+        return;
       case CMARK_NODE_BLOCK_QUOTE:
         push(node, appendNode(current(), NodeKind::BlockQuote));
-        return false;
+        return;
       default:
-        break;
+        enterExtension(node, type);
+        return;
     }
+  }
+
+  void enterEmphasis(cmark_node* node, bool emph) {
+    if (isInsideWord(node)) {
+      std::string_view delimiter = emph ? "*" : "**";
+      appendText(current(), delimiter);
+      push(node, current(), delimiter);
+      return;
+    }
+    push(node, appendNode(current(), emph ? NodeKind::Emph : NodeKind::Strong));
+  }
+
+  // The node types of the extensions are known only at run time.
+  void enterExtension(cmark_node* node, cmark_node_type type) {
+    const DefinitionListTypes& definitions = definitionListTypes();
     if (type == CMARK_NODE_TABLE) {
       push(node, appendNode(current(), NodeKind::Table));
     } else if (type == CMARK_NODE_TABLE_ROW) {
@@ -364,7 +398,6 @@ class Converter {
       // Anything else passes its children through to the enclosing node.
       push(node, current());
     }
-    return false;
   }
 
   void leave(cmark_node* node) {

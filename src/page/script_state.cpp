@@ -37,6 +37,59 @@ void noteJsCode(HtmlContext& c, char ch) {
   c.jsLast = ch;
 }
 
+std::size_t stepJsCode(HtmlContext& c, char ch, char next, bool keepComments, std::string& out) {
+  if (ch == '/' && next == '/') {
+    c.js = JsState::lineComment;
+    if (keepComments) out += "//";
+    return 2;
+  }
+  if (ch == '/' && next == '*') {
+    c.js = JsState::blockComment;
+    if (keepComments) out += "/*";
+    return 2;
+  }
+  out += ch;
+  if (ch == '"')
+    c.js = JsState::doubleString;
+  else if (ch == '\'')
+    c.js = JsState::singleString;
+  else if (ch == '`')
+    c.js = JsState::templateString;
+  else if (ch == '/' && slashStartsRegexp(c))
+    c.js = JsState::regexp;
+  else
+    noteJsCode(c, ch);
+  return 1;
+}
+
+// Inside a string, template or regular expression literal.
+std::size_t stepJsLiteral(HtmlContext& c, char ch, char next, std::string& out) {
+  out += ch;
+  if (ch == '\\') {
+    if (next == '\0')
+      c.jsEscaped = true;
+    else
+      out += next;
+    return next == '\0' ? 1 : 2;
+  }
+  bool ends = (c.js == JsState::doubleString && ch == '"') ||
+              (c.js == JsState::singleString && ch == '\'') ||
+              (c.js == JsState::templateString && ch == '`') ||
+              (c.js == JsState::regexp && ch == '/');
+  if (ends) {
+    c.js = JsState::code;
+    c.jsLast = ')';  // a literal is an operand: a "/" after it divides
+    c.jsWord.clear();
+  } else if (c.js == JsState::regexp && ch == '[') {
+    c.js = JsState::regexpClass;
+  } else if (c.js == JsState::regexpClass && ch == ']') {
+    c.js = JsState::regexp;
+  } else if ((ch == '\n' || ch == '\r') && c.js != JsState::templateString) {
+    c.js = JsState::code;  // unterminated literal; the script is broken anyway
+  }
+  return 1;
+}
+
 }  // namespace
 
 // Advances a JavaScript context over text[i] (and sometimes text[i + 1]);
@@ -45,7 +98,6 @@ std::size_t stepJs(HtmlContext& c, std::string_view text, std::size_t i, bool ke
                    std::string& out) {
   char ch = text[i];
   char next = i + 1 < text.size() ? text[i + 1] : '\0';
-  auto write = [&](std::string_view s) { out += s; };
   if (c.jsEscaped) {
     c.jsEscaped = false;
     out += ch;
@@ -53,58 +105,13 @@ std::size_t stepJs(HtmlContext& c, std::string_view text, std::size_t i, bool ke
   }
   switch (c.js) {
     case JsState::code:
-      if (ch == '/' && next == '/') {
-        c.js = JsState::lineComment;
-        if (keepComments) write("//");
-        return 2;
-      }
-      if (ch == '/' && next == '*') {
-        c.js = JsState::blockComment;
-        if (keepComments) write("/*");
-        return 2;
-      }
-      out += ch;
-      if (ch == '"')
-        c.js = JsState::doubleString;
-      else if (ch == '\'')
-        c.js = JsState::singleString;
-      else if (ch == '`')
-        c.js = JsState::templateString;
-      else if (ch == '/' && slashStartsRegexp(c))
-        c.js = JsState::regexp;
-      else
-        noteJsCode(c, ch);
-      return 1;
+      return stepJsCode(c, ch, next, keepComments, out);
     case JsState::doubleString:
     case JsState::singleString:
     case JsState::templateString:
     case JsState::regexp:
-    case JsState::regexpClass: {
-      out += ch;
-      if (ch == '\\') {
-        if (next == '\0')
-          c.jsEscaped = true;
-        else
-          out += next;
-        return next == '\0' ? 1 : 2;
-      }
-      bool ends = (c.js == JsState::doubleString && ch == '"') ||
-                  (c.js == JsState::singleString && ch == '\'') ||
-                  (c.js == JsState::templateString && ch == '`') ||
-                  (c.js == JsState::regexp && ch == '/');
-      if (ends) {
-        c.js = JsState::code;
-        c.jsLast = ')';  // a literal is an operand: a "/" after it divides
-        c.jsWord.clear();
-      } else if (c.js == JsState::regexp && ch == '[') {
-        c.js = JsState::regexpClass;
-      } else if (c.js == JsState::regexpClass && ch == ']') {
-        c.js = JsState::regexp;
-      } else if ((ch == '\n' || ch == '\r') && c.js != JsState::templateString) {
-        c.js = JsState::code;  // unterminated literal; the script is broken anyway
-      }
-      return 1;
-    }
+    case JsState::regexpClass:
+      return stepJsLiteral(c, ch, next, out);
     case JsState::lineComment:
       if (ch == '\n' || ch == '\r') {
         c.js = JsState::code;
@@ -116,7 +123,7 @@ std::size_t stepJs(HtmlContext& c, std::string_view text, std::size_t i, bool ke
     case JsState::blockComment:
       if (ch == '*' && next == '/') {
         c.js = JsState::code;
-        if (keepComments) write("*/");
+        if (keepComments) out += "*/";
         return 2;
       }
       if (keepComments) out += ch;

@@ -110,6 +110,66 @@ std::size_t textBytes(const value& data) {
   return total;
 }
 
+// The frame of an if or with block: its body when the value is true, else
+// the other branch; a with block's body sees the value as dot.
+Frame conditionalFrame(const Frame& top, const TemplateNode& node, value v) {
+  Frame inner = top;
+  inner.next = 0;
+  inner.items.reset();
+  if (v.truthy()) {
+    inner.nodes = &node.body;
+    if (node.what == TemplateNode::Kind::withBlock)
+      inner.dot = std::make_shared<const value>(std::move(v));
+  } else {
+    inner.nodes = &node.otherwise;
+  }
+  return inner;
+}
+
+// The frame of a range block, at the list's first entry; an empty list runs
+// the other branch.
+Frame rangeFrame(const Frame& top, const TemplateNode& node, value v) {
+  Frame inner = top;
+  inner.next = 0;
+  inner.items.reset();
+  if (v.members.empty()) {
+    inner.nodes = &node.otherwise;
+  } else {
+    auto list = std::make_shared<const value>(std::move(v));
+    inner.nodes = &node.body;
+    inner.items = list;
+    inner.item = 0;
+    inner.dot = std::make_shared<const value>(list->members[0]);
+  }
+  return inner;
+}
+
+// Moves a range frame whose body has run on to the list's next entry; false
+// when there is none.
+bool nextItem(Frame& frame) {
+  if (frame.items == nullptr || frame.item + 1 >= frame.items->members.size()) return false;
+  ++frame.item;
+  frame.next = 0;
+  frame.dot = std::make_shared<const value>(frame.items->members[frame.item]);
+  return true;
+}
+
+// The frame of a called template, whose dot and root are the argument.
+Result<Frame> callFrame(const templateSet& set, const Frame& top, const TemplateNode& node,
+                        const Evaluator& eval) {
+  auto called = set.templates.find(node.text);
+  if (called == set.templates.end()) return eval.error(concat("\"", node.text, "\" is undefined"));
+  if (top.depth + 1 > maxCallDepth)
+    return eval.error(concat("exceeded maximum template depth (", maxCallDepth, ")"));
+  SharedValue arg = std::make_shared<const value>();
+  if (node.hasData) {
+    auto v = eval.run(node.cmd);
+    if (!v) return std::unexpected(v.error());
+    arg = std::make_shared<const value>(std::move(*v));
+  }
+  return Frame{&called->second, &called->second.body, 0, arg, arg, top.depth + 1, nullptr, 0};
+}
+
 }  // namespace
 
 Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
@@ -127,13 +187,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
   while (!stack.empty()) {
     Frame& top = stack.back();
     if (top.next >= top.nodes->size()) {
-      if (top.items != nullptr && top.item + 1 < top.items->members.size()) {
-        ++top.item;
-        top.next = 0;
-        top.dot = std::make_shared<const value>(top.items->members[top.item]);
-        continue;
-      }
-      stack.pop_back();
+      if (!nextItem(top)) stack.pop_back();
       continue;
     }
     const TemplateNode& node = top.tmpl->nodes[(*top.nodes)[top.next++]];
@@ -152,17 +206,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
       case TemplateNode::Kind::withBlock: {
         auto v = eval.run(node.cmd);
         if (!v) return std::unexpected(v.error());
-        Frame inner = top;
-        inner.next = 0;
-        inner.items.reset();
-        if (v->truthy()) {
-          inner.nodes = &node.body;
-          if (node.what == TemplateNode::Kind::withBlock)
-            inner.dot = std::make_shared<const value>(std::move(*v));
-        } else {
-          inner.nodes = &node.otherwise;
-        }
-        stack.push_back(std::move(inner));
+        stack.push_back(conditionalFrame(top, node, std::move(*v)));
         break;
       }
       case TemplateNode::Kind::rangeBlock: {
@@ -170,35 +214,13 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
         if (!v) return std::unexpected(v.error());
         if (v->kind != valueKind::list && v->kind != valueKind::missing)
           return eval.error(concat("range can't iterate over ", node.cmd.source));
-        Frame inner = top;
-        inner.next = 0;
-        inner.items.reset();
-        if (v->members.empty()) {
-          inner.nodes = &node.otherwise;
-        } else {
-          auto list = std::make_shared<const value>(std::move(*v));
-          inner.nodes = &node.body;
-          inner.items = list;
-          inner.item = 0;
-          inner.dot = std::make_shared<const value>(list->members[0]);
-        }
-        stack.push_back(std::move(inner));
+        stack.push_back(rangeFrame(top, node, std::move(*v)));
         break;
       }
       case TemplateNode::Kind::call: {
-        auto called = set.templates.find(node.text);
-        if (called == set.templates.end())
-          return eval.error(concat("\"", node.text, "\" is undefined"));
-        if (top.depth + 1 > maxCallDepth)
-          return eval.error(concat("exceeded maximum template depth (", maxCallDepth, ")"));
-        SharedValue arg = std::make_shared<const value>();
-        if (node.hasData) {
-          auto v = eval.run(node.cmd);
-          if (!v) return std::unexpected(v.error());
-          arg = std::make_shared<const value>(std::move(*v));
-        }
-        stack.push_back(
-            {&called->second, &called->second.body, 0, arg, arg, top.depth + 1, nullptr, 0});
+        auto inner = callFrame(set, top, node, eval);
+        if (!inner) return std::unexpected(inner.error());
+        stack.push_back(std::move(*inner));
         break;
       }
     }
