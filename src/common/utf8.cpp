@@ -44,6 +44,13 @@ Decoded decode(std::string_view text, size_t at) {
   return {value, length};
 }
 
+Decoded decodeBefore(std::string_view text, size_t end) {
+  const size_t start = lastSequenceStart(text, end);
+  const Decoded decoded = decode(text, start);
+  if (start + decoded.length != end) return {U'\uFFFD', 1};
+  return decoded;
+}
+
 bool isSpace(char32_t c) {
   switch (c) {
     case U'\t':
@@ -75,10 +82,9 @@ std::string_view trimSpace(std::string_view text) {
   }
   size_t end = text.size();
   while (end > begin) {
-    size_t start = lastSequenceStart(text, end);
-    Decoded d = decode(text, start);
-    if (start + d.length != end || !isSpace(d.codePoint)) break;
-    end = start;
+    Decoded d = decodeBefore(text, end);
+    if (!isSpace(d.codePoint)) break;
+    end -= d.length;
   }
   return text.substr(begin, end - begin);
 }

@@ -14,6 +14,15 @@ struct Decoded {
 };
 Decoded decode(std::string_view text, size_t at);
 
+// The code point whose sequence ends just before byte `end` (> 0), read the
+// same way: U+FFFD of length 1 when the bytes there are not a whole sequence.
+Decoded decodeBefore(std::string_view text, size_t end);
+
+// A malformed byte, as opposed to a U+FFFD written in the text (3 bytes).
+inline bool isMalformed(Decoded decoded) {
+  return decoded.codePoint == U'\uFFFD' && decoded.length == 1;
+}
+
 // Unicode white space: the ASCII blanks plus U+0085, U+00A0, U+1680,
 // U+2000-U+200A, U+2028, U+2029, U+202F, U+205F and U+3000.
 bool isSpace(char32_t codePoint);

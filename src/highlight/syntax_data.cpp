@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/utf8.h"
 #include "highlight/syntax_format.h"
 #include "highlight/syntax_reader.h"
 
@@ -116,23 +117,11 @@ std::u16string foldCase(std::u16string_view text, const CharTables& chars) {
   return folded;
 }
 
-std::u16string toUtf16(std::string_view utf8) {
+std::u16string toUtf16(std::string_view text) {
   std::u16string out;
-  out.reserve(utf8.size());
-  for (std::size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<unsigned char>(utf8[i]);
-    char32_t point = lead;
-    std::size_t length = 1;
-    if (lead >= 0xF0) {
-      point = lead & 0x07, length = 4;
-    } else if (lead >= 0xE0) {
-      point = lead & 0x0F, length = 3;
-    } else if (lead >= 0xC0) {
-      point = lead & 0x1F, length = 2;
-    }
-    for (std::size_t k = 1; k < length && i + k < utf8.size(); ++k) {
-      point = (point << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-    }
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto [point, length] = utf8::decode(text, i);
     i += length;
     if (point >= 0x10000) {
       out += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));

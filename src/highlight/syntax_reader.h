@@ -54,6 +54,6 @@ class SyntaxReader {
 };
 
 // UTF-8 from the data (always well formed) as UTF-16, the unit the rules count in.
-std::u16string toUtf16(std::string_view utf8);
+std::u16string toUtf16(std::string_view text);
 
 }  // namespace quirel::highlight

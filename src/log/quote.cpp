@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "common/utf8.h"
+
 namespace quirel::log {
 
 namespace {
@@ -12,31 +14,9 @@ constexpr char32_t kInvalid = 0xFFFFFFFF;
 // Decodes one UTF-8 sequence at text[pos]; returns kInvalid (and length 1)
 // for a byte that does not start a well-formed sequence.
 char32_t decode(std::string_view text, size_t pos, size_t& length) {
-  auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
-  unsigned char first = byte(pos);
-  length = 1;
-  if (first < 0x80) return first;
-  size_t need = 0;
-  char32_t cp = 0;
-  char32_t minimum = 0;
-  if ((first & 0xE0) == 0xC0) {
-    need = 1, cp = first & 0x1F, minimum = 0x80;
-  } else if ((first & 0xF0) == 0xE0) {
-    need = 2, cp = first & 0x0F, minimum = 0x800;
-  } else if ((first & 0xF8) == 0xF0) {
-    need = 3, cp = first & 0x07, minimum = 0x10000;
-  } else {
-    return kInvalid;
-  }
-  if (pos + need >= text.size()) return kInvalid;
-  for (size_t i = 1; i <= need; ++i) {
-    unsigned char b = byte(pos + i);
-    if ((b & 0xC0) != 0x80) return kInvalid;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kInvalid;
-  length = need + 1;
-  return cp;
+  const utf8::Decoded decoded = utf8::decode(text, pos);
+  length = decoded.length;
+  return utf8::isMalformed(decoded) ? kInvalid : decoded.codePoint;
 }
 
 struct Range {

@@ -25,31 +25,14 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 namespace quirel::markdown {
 namespace {
 
-// Decodes the code point that ends (or starts) a text, for the word test
-// of intraword emphasis.
+// The code points that end and start a text, for the word test of
+// intraword emphasis.
 char32_t lastCodePoint(std::string_view text) {
-  size_t start = text.size();
-  while (start > 0 && (static_cast<unsigned char>(text[start - 1]) & 0xC0) == 0x80) --start;
-  if (start == 0) return 0;
-  --start;
-  char32_t c = static_cast<unsigned char>(text[start]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-  c &= 0x3F >> extra;
-  for (size_t i = start + 1; i < text.size(); ++i) c = (c << 6) | (text[i] & 0x3F);
-  return c;
+  return text.empty() ? 0 : utf8::decodeBefore(text, text.size()).codePoint;
 }
 
 char32_t firstCodePoint(std::string_view text) {
-  if (text.empty()) return 0;
-  char32_t c = static_cast<unsigned char>(text[0]);
-  if (c < 0x80) return c;
-  int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-  c &= 0x3F >> extra;
-  for (size_t i = 1; i <= static_cast<size_t>(extra) && i < text.size(); ++i) {
-    c = (c << 6) | (text[i] & 0x3F);
-  }
-  return c;
+  return text.empty() ? 0 : utf8::decode(text, 0).codePoint;
 }
 
 // Letters and digits; outside ASCII only the ranges that are clearly
