@@ -2,6 +2,7 @@
 
 // Runs the built program as a child process and reports its wall time and
 // peak resident memory, so benchmarks measure what a user waits for.
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
