@@ -76,7 +76,7 @@ std::optional<std::string_view> fontOfRule(std::string_view body) {
 // font is logged once and stays missing.
 class FontData {
  public:
-  explicit FontData(const fileLookup& lookup) : lookup_(lookup) {}
+  explicit FontData(const FileLookup& lookup) : lookup_(lookup) {}
 
   const std::string* uri(std::string_view file) {
     auto known = uris_.find(file);
@@ -90,7 +90,7 @@ class FontData {
   }
 
  private:
-  const fileLookup& lookup_;
+  const FileLookup& lookup_;
   std::map<std::string_view, std::optional<std::string>> uris_;
 };
 
@@ -120,7 +120,7 @@ std::string inlineFonts(std::string_view stylesheet) {
   });
 }
 
-std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup) {
+std::string inlineFonts(std::string_view stylesheet, const FileLookup& lookup) {
   FontData fonts(lookup);
   // A face is its font and its other descriptors: the same font under two
   // family names is embedded for each of them.

@@ -20,7 +20,7 @@ struct fontSource {
 std::span<const fontSource> fontSources();
 
 // Looks a built-in file up by its tree name.
-using fileLookup = std::function<std::optional<std::string_view>(std::string_view)>;
+using FileLookup = std::function<std::optional<std::string_view>(std::string_view)>;
 
 // Replaces the font-face rules that name URLs of fontSources by one rule per
 // face whose only source is its built-in WOFF2 font as a data URI: the first
@@ -29,6 +29,6 @@ using fileLookup = std::function<std::optional<std::string_view>(std::string_vie
 // from the tree is logged ("embedded font not found") and the rules of its
 // face stay as written. Everything else is left as it is. Never fails.
 std::string inlineFonts(std::string_view stylesheet);
-std::string inlineFonts(std::string_view stylesheet, const fileLookup& lookup);
+std::string inlineFonts(std::string_view stylesheet, const FileLookup& lookup);
 
 }  // namespace quirel::page

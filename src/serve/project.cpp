@@ -67,9 +67,9 @@ void recordInputs(Project& project) {
   }
 }
 
-builtPage renderDocument(const std::string& document) {
+BuiltPage renderDocument(const std::string& document) {
   const auto start = Clock::now();
-  builtPage page{render::OutputPath(document), document, {}, {}, {}};
+  BuiltPage page{render::OutputPath(document), document, {}, {}, {}};
   if (auto text = render::Render(document, "", 0)) {
     page.text = std::move(*text);
   } else {
@@ -79,25 +79,25 @@ builtPage renderDocument(const std::string& document) {
   return page;
 }
 
-std::vector<builtPage> bindAll(Project& project) {
+std::vector<BuiltPage> bindAll(Project& project) {
   const std::string& index = project.documents.front();
   const auto start = Clock::now();
   auto collection = binder::readCollection(index);
   if (!collection)
-    return {builtPage{render::OutputPath(index), index, {}, collection.error(), since(start)}};
+    return {BuiltPage{render::OutputPath(index), index, {}, collection.error(), since(start)}};
   project.collection = std::move(*collection);
   auto bound = binder::bindPages(*project.collection, project.mode);
-  if (!bound) return {builtPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
-  std::vector<builtPage> pages;
+  if (!bound) return {BuiltPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
+  std::vector<BuiltPage> pages;
   for (binder::boundPage& page : *bound) {
-    pages.push_back(builtPage{page.path, index, std::move(page.text), {}, since(start)});
+    pages.push_back(BuiltPage{page.path, index, std::move(page.text), {}, since(start)});
   }
   return pages;
 }
 
-builtPage bindSection(const Project& project, const Section& section) {
+BuiltPage bindSection(const Project& project, const Section& section) {
   const auto start = Clock::now();
-  builtPage page{
+  BuiltPage page{
       render::OutputPath(std::string(path::baseName(section.Path))), section.Path, {}, {}, {}};
   if (auto bound = binder::bindSectionPage(*project.collection, section)) {
     page.path = bound->path;
@@ -138,8 +138,8 @@ bool touches(const Project& project, const std::string& source, const std::set<s
 
 }  // namespace
 
-std::vector<builtPage> buildAll(Project& project) {
-  std::vector<builtPage> pages;
+std::vector<BuiltPage> buildAll(Project& project) {
+  std::vector<BuiltPage> pages;
   if (project.kind == ProjectKind::Collection) {
     pages = bindAll(project);
   } else {
@@ -149,7 +149,7 @@ std::vector<builtPage> buildAll(Project& project) {
   return pages;
 }
 
-std::vector<builtPage> rebuild(Project& project, const std::vector<std::string>& changed) {
+std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>& changed) {
   std::set<std::string> real = realChanges(project, changed);
   if (real.empty()) return {};
 
@@ -167,7 +167,7 @@ std::vector<builtPage> rebuild(Project& project, const std::vector<std::string>&
                  (project.mode == "combined" || sources.contains(project.documents.front())));
   if (whole) return buildAll(project);
 
-  std::vector<builtPage> pages;
+  std::vector<BuiltPage> pages;
   if (project.kind == ProjectKind::Documents) {
     for (const std::string& document : project.documents) {
       if (sources.contains(document)) pages.push_back(renderDocument(document));
@@ -186,8 +186,8 @@ std::vector<builtPage> rebuild(Project& project, const std::vector<std::string>&
   return pages;
 }
 
-watchList inputsOf(const Project& project) {
-  watchList list;
+WatchList inputsOf(const Project& project) {
+  WatchList list;
   for (const auto& [path, hash] : project.contents) list.files.push_back(path);
   if (!project.settingsFile.empty()) list.files.push_back(project.settingsFile);
   for (const std::string* asset : {&config.JSPath, &config.PagedPath, &config.BaseStylePath,

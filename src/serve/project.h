@@ -30,7 +30,7 @@ struct Project {
 };
 
 // One page as render or bind would write it, or why it could not be made.
-struct builtPage {
+struct BuiltPage {
   std::string path;    // where it is written
   std::string source;  // the Markdown file it comes from (the index for a cover)
   std::string text;
@@ -38,19 +38,19 @@ struct builtPage {
   std::chrono::milliseconds took{0};
 };
 
-std::vector<builtPage> buildAll(Project& project);
+std::vector<BuiltPage> buildAll(Project& project);
 
 // The pages the changed files affect, rendered again; none when no file's
 // bytes differ from the last build's.
-std::vector<builtPage> rebuild(Project& project, const std::vector<std::string>& changed);
+std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>& changed);
 
-struct watchList {
+struct WatchList {
   std::vector<std::string> files;
   std::vector<std::string> folders;
 };
 
 // The documents, their local images, the settings file, and the override
 // templates and assets.
-watchList inputsOf(const Project& project);
+WatchList inputsOf(const Project& project);
 
 }  // namespace quirel::serve

@@ -86,12 +86,12 @@ int findPageCallback(void* context, const char* path, quirel_serve_page* out) {
   out->body = page->body.data();
   out->size = page->body.size();
   out->status = page->status;
-  out->hold = new std::shared_ptr<const servedPage>(std::move(page));
+  out->hold = new std::shared_ptr<const ServedPage>(std::move(page));
   return 1;
 }
 
 void releasePageCallback(void*, void* hold) {
-  delete static_cast<std::shared_ptr<const servedPage>*>(hold);
+  delete static_cast<std::shared_ptr<const ServedPage>*>(hold);
 }
 
 int waitVersionCallback(void* context, const char* path, uint64_t seen, int timeoutMs,

@@ -67,12 +67,12 @@ std::string millis(std::chrono::milliseconds took) {
   return std::to_string(took.count()) + " ms";
 }
 
-void logFailure(const builtPage& page) {
+void logFailure(const BuiltPage& page) {
   log::error("failed to render", {{"file", page.source}, {"err", *page.error}});
 }
 
-void writePages(const std::vector<builtPage>& pages, const PageWriter& write) {
-  for (const builtPage& page : pages) {
+void writePages(const std::vector<BuiltPage>& pages, const PageWriter& write) {
+  for (const BuiltPage& page : pages) {
     if (page.error) {
       logFailure(page);
     } else if (Status written = write(page.path, page.text); !written) {
@@ -85,32 +85,32 @@ void writePages(const std::vector<builtPage>& pages, const PageWriter& write) {
 
 // Waits for changes and hands each batch of rebuilt pages on, until stopped.
 Status followChanges(Project& project, int stopFd,
-                     const std::function<void(const std::vector<builtPage>&)>& handOn) {
+                     const std::function<void(const std::vector<BuiltPage>&)>& handOn) {
   auto watcher = openWatcher();
   if (!watcher) {
     log::error("cannot watch files", {{"err", watcher.error()}});
     return std::unexpected(watcher.error());
   }
   for (;;) {
-    watchList inputs = inputsOf(project);
+    WatchList inputs = inputsOf(project);
     watchPaths(*watcher, inputs.files, inputs.folders);
     Changes changes = waitForChanges(*watcher, stopFd, kQuiet);
     if (changes.stop) return {};
-    std::vector<builtPage> pages = rebuild(project, changes.paths);
+    std::vector<BuiltPage> pages = rebuild(project, changes.paths);
     if (!pages.empty()) handOn(pages);
   }
 }
 
-std::string urlPathOf(const Project& project, const builtPage& page, bool& primary) {
+std::string urlPathOf(const Project& project, const BuiltPage& page, bool& primary) {
   primary = page.path == render::OutputPath(project.documents.front()) ||
             project.kind == ProjectKind::Documents;
   return "/" + std::string(path::baseName(page.path));
 }
 
-void publishPages(Site& site, const Project& project, const std::vector<builtPage>& pages) {
-  std::vector<pageUpdate> updates;
-  for (const builtPage& page : pages) {
-    pageUpdate update;
+void publishPages(Site& site, const Project& project, const std::vector<BuiltPage>& pages) {
+  std::vector<PageUpdate> updates;
+  for (const BuiltPage& page : pages) {
+    PageUpdate update;
     if (page.error) {
       logFailure(page);
       update.page = errorPage(page.source, page.error->message);
@@ -155,7 +155,7 @@ Status watchAndWrite(Project& project, const PageWriter& write) {
   writePages(buildAll(project), write);
   log::info("watching for changes (Ctrl+C to stop)");
   return followChanges(project, signals.fd(),
-                       [&](const std::vector<builtPage>& pages) { writePages(pages, write); });
+                       [&](const std::vector<BuiltPage>& pages) { writePages(pages, write); });
 }
 
 Status serveProject(Project& project, const ServeOptions& options) {
@@ -180,7 +180,7 @@ Status serveProject(Project& project, const ServeOptions& options) {
   startServing(**server);
   if (options.open) openInBrowser(url);
 
-  Status followed = followChanges(project, signals.fd(), [&](const std::vector<builtPage>& pages) {
+  Status followed = followChanges(project, signals.fd(), [&](const std::vector<BuiltPage>& pages) {
     publishPages(site, project, pages);
   });
   stopServing(**server);

@@ -13,15 +13,15 @@ uint64_t versionOf(const Site& site, const std::string& urlPath) {
 
 }  // namespace
 
-size_t publish(Site& site, const std::vector<pageUpdate>& updates) {
+size_t publish(Site& site, const std::vector<PageUpdate>& updates) {
   size_t changed = 0;
   {
     std::lock_guard guard(site.lock);
-    for (const pageUpdate& update : updates) {
+    for (const PageUpdate& update : updates) {
       auto& slot = site.pages[update.urlPath];
       if (slot && slot->status == update.status && slot->source == update.page) continue;
       const uint64_t version = site.lastVersion + 1;
-      auto page = std::make_shared<servedPage>();
+      auto page = std::make_shared<ServedPage>();
       page->source = update.page;
       page->body = withLiveReload(update.page, update.urlPath, version);
       page->status = update.status;
@@ -35,7 +35,7 @@ size_t publish(Site& site, const std::vector<pageUpdate>& updates) {
   return changed;
 }
 
-std::shared_ptr<const servedPage> findPage(Site& site, const std::string& urlPath) {
+std::shared_ptr<const ServedPage> findPage(Site& site, const std::string& urlPath) {
   std::lock_guard guard(site.lock);
   auto found = site.pages.find(urlPath);
   return found == site.pages.end() ? nullptr : found->second;

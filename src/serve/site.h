@@ -14,7 +14,7 @@
 // renders and the threads that answer requests.
 namespace quirel::serve {
 
-struct servedPage {
+struct ServedPage {
   std::string source;  // the page as written
   std::string body;    // with the reload script
   int status = 200;
@@ -24,13 +24,13 @@ struct servedPage {
 struct Site {
   std::mutex lock;
   std::condition_variable changed;
-  std::map<std::string, std::shared_ptr<const servedPage>> pages;  // by URL path
+  std::map<std::string, std::shared_ptr<const ServedPage>> pages;  // by URL path
   uint64_t lastVersion = 0;
   bool closed = false;
 };
 
 // What a page is now: the page as written (or an error page) and its status.
-struct pageUpdate {
+struct PageUpdate {
   std::string urlPath;
   std::string page;
   int status = 200;
@@ -38,9 +38,9 @@ struct pageUpdate {
 
 // Replaces the pages whose text changed, each with a new version, and wakes
 // the event streams. Returns how many changed.
-size_t publish(Site& site, const std::vector<pageUpdate>& updates);
+size_t publish(Site& site, const std::vector<PageUpdate>& updates);
 
-std::shared_ptr<const servedPage> findPage(Site& site, const std::string& urlPath);
+std::shared_ptr<const ServedPage> findPage(Site& site, const std::string& urlPath);
 
 // The version of the page at `urlPath` once it differs from `seen`, or after
 // `timeout` whatever it is (0 for a path with no page); nothing once the

@@ -46,9 +46,9 @@ class ProjectTest : public ::testing::Test {
     std::ofstream(dir / name, std::ios::binary) << text;
   }
   // The base names of the pages, in the order they came.
-  static std::vector<std::string> names(const std::vector<builtPage>& pages) {
+  static std::vector<std::string> names(const std::vector<BuiltPage>& pages) {
     std::vector<std::string> out;
-    for (const builtPage& page : pages) out.push_back(fs::path(page.path).filename().string());
+    for (const BuiltPage& page : pages) out.push_back(fs::path(page.path).filename().string());
     return out;
   }
 
@@ -119,7 +119,7 @@ TEST_F(ProjectTest, CollectionsRebuildTheSectionOrTheWhole) {
     std::ofstream(dir / c.changed, std::ios::app) << "\nMore text.\n";
     auto pages = rebuild(project, {path(c.changed)});
     EXPECT_EQ(names(pages), c.pages);
-    for (const builtPage& page : pages) EXPECT_FALSE(page.error) << page.error->message;
+    for (const BuiltPage& page : pages) EXPECT_FALSE(page.error) << page.error->message;
   }
 }
 
@@ -129,7 +129,7 @@ TEST_F(ProjectTest, WatchListHoldsSourcesImagesAndSettings) {
   Project project = makeProject(ProjectKind::Collection, {path("_index.md")}, "separated");
   project.settingsFile = path("config.yaml");
   buildAll(project);
-  watchList list = inputsOf(project);
+  WatchList list = inputsOf(project);
   for (const char* name : {"_index.md", "one.md", "img/a.png", "config.yaml"}) {
     EXPECT_NE(std::find(list.files.begin(), list.files.end(), path(name)), list.files.end())
         << name;
