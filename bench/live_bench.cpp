@@ -33,11 +33,12 @@ const std::string& typicalDocument() {
   static const std::string text = [] {
     char pattern[] = "/tmp/quirel-live-bench-XXXXXX";
     std::string dir = mkdtemp(pattern);
-    std::string command = "python3 -c \"import importlib.machinery as m; c = "
-                          "m.SourceFileLoader('compare', '" QUIREL_SOURCE_DIR
-                          "/bench/compare').load_module(); "
-                          "print(c.document(30 * 1024, 'A typical document', 1), end='')\" > " +
-                          dir + "/typical.md";
+    std::string command =
+        "python3 -c \"import importlib.machinery as m; c = "
+        "m.SourceFileLoader('compare', '" QUIREL_SOURCE_DIR
+        "/bench/compare').load_module(); "
+        "print(c.document(30 * 1024, 'A typical document', 1), end='')\" > " +
+        dir + "/typical.md";
     if (std::system(command.c_str()) != 0) return std::string();
     std::ifstream in(dir + "/typical.md");
     std::string read{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -165,17 +166,22 @@ void rerender(benchmark::State& state, bool wholeRebuild) {
     if (wholeRebuild) {
       benchmark::DoNotOptimize(quirel::serve::rebuild(project, {workspace.file.string()}));
     } else {
-      benchmark::DoNotOptimize(quirel::render::Render(workspace.file.string(), "", 0));
+      benchmark::DoNotOptimize(
+          quirel::render::Render(quirel::config, workspace.file.string(), "", 0));
     }
   }
 }
 
-void BM_RenderAgain(benchmark::State& state) { rerender(state, false); }
+void BM_RenderAgain(benchmark::State& state) {
+  rerender(state, false);
+}
 BENCHMARK(BM_RenderAgain)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 // What the server does per save: the render, plus comparing the bytes and
 // finding the images to watch.
-void BM_RebuildAfterSave(benchmark::State& state) { rerender(state, true); }
+void BM_RebuildAfterSave(benchmark::State& state) {
+  rerender(state, true);
+}
 BENCHMARK(BM_RebuildAfterSave)->Unit(benchmark::kMillisecond)->Iterations(40);
 
 }  // namespace

@@ -144,7 +144,7 @@ void BM_OwnShareOfParse(benchmark::State& state) {
     cmark_node_free(root);
     cmark_parser_free(parser);
     const auto t3 = clock::now();
-    std::string html = render::generateHTML(*tree, noImages, 0);
+    std::string html = render::generateHTML(config, *tree, noImages, 0);
     benchmark::DoNotOptimize(html.data());
     const auto t4 = clock::now();
     tree.reset();
@@ -187,7 +187,7 @@ void BM_ParseConvertRender(benchmark::State& state) {
   images::EncodedImages noImages;
   for (auto _ : state) {
     auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
-    std::string html = render::generateHTML(*tree, noImages, 0);
+    std::string html = render::generateHTML(config, *tree, noImages, 0);
     benchmark::DoNotOptimize(html.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
@@ -207,7 +207,7 @@ void BM_RenderOnly(benchmark::State& state) {
   images::EncodedImages noImages;
   auto tree = markdown::parse(text, markdown::Syntax::WithFootnotes);
   for (auto _ : state) {
-    std::string html = render::generateHTML(*tree, noImages, 0);
+    std::string html = render::generateHTML(config, *tree, noImages, 0);
     benchmark::DoNotOptimize(html.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));

@@ -49,9 +49,9 @@ inline void markdownToBody(const std::uint8_t* data, std::size_t size) {
   const int section = (selector >> 1) % 4;
   const auto root = markdown::parse(text, syntax);
   const images::EncodedImages noImages;
-  const std::string body = render::generateHTML(*root, noImages, section);
+  const std::string body = render::generateHTML(config, *root, noImages, section);
   const std::string toc = render::generateToC(*root);
-  const std::string notes = render::generateFootnotes(*root, section);
+  const std::string notes = render::generateFootnotes(config, *root, section);
   static_cast<void>(body.size() + toc.size() + notes.size());
 }
 

@@ -47,7 +47,7 @@ PagePlan namedBy(PagePlan plan, const PageOutput& output) {
   return plan;
 }
 
-Status bindPlanned(const Collection& collection, const std::string& mode,
+Status bindPlanned(const Config& config, const Collection& collection, const std::string& mode,
                    const PageOutput& output) {
   const bool combined = mode == "combined";
   // Planned before any file is made, so that no input is touched.
@@ -57,7 +57,8 @@ Status bindPlanned(const Collection& collection, const std::string& mode,
     return std::unexpected(pages.error());
   }
   const PagePlan named = namedBy(std::move(*pages), output);
-  return combined ? bindPrint(collection, named, output) : bindWeb(collection, named, output);
+  return combined ? bindPrint(config, collection, named, output)
+                  : bindWeb(config, collection, named, output);
 }
 
 }  // namespace
@@ -93,7 +94,8 @@ Result<Collection> readCollection(const std::string& indexPath) {
   return collection;
 }
 
-Result<int> Bind(const std::string& indexPath, const std::string& mode, const PageOutput& output) {
+Result<int> Bind(const Config& config, const std::string& indexPath, const std::string& mode,
+                 const PageOutput& output) {
   render::OutputFile made = render::MakeOutputFile(indexPath);
   if (made.error) {
     log::error("failed to make output directory", {{"err", *made.error}});
@@ -101,26 +103,28 @@ Result<int> Bind(const std::string& indexPath, const std::string& mode, const Pa
   }
   auto collection = readCollection(indexPath);
   if (!collection) return std::unexpected(collection.error());
-  if (Status bound = bindPlanned(*collection, mode, output); !bound) {
+  if (Status bound = bindPlanned(config, *collection, mode, output); !bound) {
     return std::unexpected(bound.error());
   }
   return mode == "combined" ? 1 : static_cast<int>(collection->sections.size()) + 1;
 }
 
-Result<std::vector<boundPage>> bindPages(const Collection& collection, const std::string& mode) {
+Result<std::vector<boundPage>> bindPages(const Config& config, const Collection& collection,
+                                         const std::string& mode) {
   std::vector<boundPage> pages;
   PageOutput memory;
   memory.emit = [&pages](const std::string& path, std::string page) -> Status {
     pages.push_back(boundPage{path, std::move(page)});
     return {};
   };
-  if (Status bound = bindPlanned(collection, mode, memory); !bound) {
+  if (Status bound = bindPlanned(config, collection, mode, memory); !bound) {
     return std::unexpected(bound.error());
   }
   return pages;
 }
 
-Result<boundPage> bindSectionPage(const Collection& collection, const Section& section) {
+Result<boundPage> bindSectionPage(const Config& config, const Collection& collection,
+                                  const Section& section) {
   auto pages = planPages(collection.indexPath, collection.sections, true);
   if (!pages) return std::unexpected(pages.error());
   auto found = std::ranges::find_if(collection.sections, [&](const Section& s) {
@@ -133,7 +137,8 @@ Result<boundPage> bindSectionPage(const Collection& collection, const Section& s
   const std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
   const render::CollectionContext context{std::string(path::baseName(pages->cover)),
                                           sectionLinks(targets, section.Path)};
-  auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0, context);
+  auto page =
+      render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
   if (!page) return std::unexpected(page.error());
   return boundPage{path, std::move(*page)};
 }
@@ -178,18 +183,20 @@ namespace {
 
 // The cover's own part of the page: its metadata, the index's text around
 // the section list, and the list.
-Result<std::string> coverFragment(const Collection& collection, const FrontMatter& cover,
+Result<std::string> coverFragment(const Config& config, const Collection& collection,
+                                  const FrontMatter& cover,
                                   const std::vector<SectionTarget>& targets) {
   std::string introduction =
-      renderIntroduction(collection.indexPath, collection.indexBody, collection.frontMatter,
+      renderIntroduction(config, collection.indexPath, collection.indexBody, collection.frontMatter,
                          collection.sections, sectionLinks(targets, collection.indexPath));
-  return page::renderFragment("cover",
+  return page::renderFragment(config, "cover",
                               page::pageContent{cover, std::move(introduction), "", "", ""});
 }
 
 }  // namespace
 
-Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOutput& output) {
+Status bindWeb(const Config& config, const Collection& collection, const PagePlan& pages,
+               const PageOutput& output) {
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
   const std::vector<SectionTarget> targets = separatedTargets(sections, pages);
@@ -197,7 +204,8 @@ Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOu
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& section = sections[i];
     const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path)};
-    auto page = render::Render(section.Path, collection.frontMatter.CollectionTitle, 0, context);
+    auto page =
+        render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
     if (!page) {
       log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
@@ -207,18 +215,19 @@ Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOu
   }
 
   FrontMatter cover = withCoverSections(collection.frontMatter, written);
-  auto fragment = coverFragment(collection, cover, targets);
+  auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
   format::enableCondensing();
   std::string coverBody = format::format(*fragment);
-  auto document =
-      page::renderDocument(page::pageContent{cover, std::move(coverBody), "", "", coverPage});
+  auto document = page::renderDocument(
+      config, page::pageContent{cover, std::move(coverBody), "", "", coverPage});
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
 }
 
-Status bindPrint(const Collection& collection, const PagePlan& pages, const PageOutput& output) {
+Status bindPrint(const Config& config, const Collection& collection, const PagePlan& pages,
+                 const PageOutput& output) {
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
   const std::vector<SectionTarget> targets = combinedTargets(sections);
@@ -231,8 +240,8 @@ Status bindPrint(const Collection& collection, const PagePlan& pages, const Page
   for (size_t i = 0; i < sections.size(); ++i) {
     const int number = static_cast<int>(i) + 1;
     const render::CollectionContext context{coverPage, sectionLinks(targets, sections[i].Path)};
-    auto section = render::renderSection(sections[i].Path, collection.frontMatter.CollectionTitle,
-                                         number, pageIds, context);
+    auto section = render::renderSection(
+        config, sections[i].Path, collection.frontMatter.CollectionTitle, number, pageIds, context);
     if (!section) {
       log::error("failed to render section",
                  {{"err", section.error()}, {"path", sections[i].Path}});
@@ -245,7 +254,7 @@ Status bindPrint(const Collection& collection, const PagePlan& pages, const Page
   }
 
   FrontMatter cover = withCoverSections(collection.frontMatter, links);
-  auto fragment = coverFragment(collection, cover, targets);
+  auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
   std::string body = std::move(*fragment);
@@ -268,8 +277,9 @@ Status bindPrint(const Collection& collection, const PagePlan& pages, const Page
 
   format::enableCondensing();
   std::string formatted = format::format(body);
-  auto document = page::renderDocument(page::pageContent{
-      cover, std::move(formatted), std::move(toc), std::move(footnotes), coverPage});
+  auto document =
+      page::renderDocument(config, page::pageContent{cover, std::move(formatted), std::move(toc),
+                                                     std::move(footnotes), coverPage});
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
 }

@@ -7,6 +7,7 @@
 #include "binder/pages.h"
 #include "common/error.h"
 #include "markdown/frontmatter.h"
+#include "settings/config.h"
 
 namespace quirel::binder {
 
@@ -38,18 +39,22 @@ PageOutput writtenPages();
 Result<Collection> readCollection(const std::string& indexPath);
 
 // Writes the collection's pages; returns how many.
-Result<int> Bind(const std::string& indexPath, const std::string& mode,
+Result<int> Bind(const Config& config, const std::string& indexPath, const std::string& mode,
                  const PageOutput& output = writtenPages());
 
 // Every page Bind would write, in its order (the cover last), without
 // touching the disk.
-Result<std::vector<boundPage>> bindPages(const Collection& collection, const std::string& mode);
+Result<std::vector<boundPage>> bindPages(const Config& config, const Collection& collection,
+                                         const std::string& mode);
 
 // The separated-mode page of one of the collection's sections.
-Result<boundPage> bindSectionPage(const Collection& collection, const Section& section);
+Result<boundPage> bindSectionPage(const Config& config, const Collection& collection,
+                                  const Section& section);
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath);
-Status bindWeb(const Collection& collection, const PagePlan& pages, const PageOutput& output);
-Status bindPrint(const Collection& collection, const PagePlan& pages, const PageOutput& output);
+Status bindWeb(const Config& config, const Collection& collection, const PagePlan& pages,
+               const PageOutput& output);
+Status bindPrint(const Config& config, const Collection& collection, const PagePlan& pages,
+                 const PageOutput& output);
 
 }  // namespace quirel::binder

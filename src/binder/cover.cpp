@@ -40,8 +40,9 @@ bool repeatsTitle(const Node& node, const FrontMatter& collection) {
 
 }  // namespace
 
-std::string renderIntroduction(const std::string& indexPath, std::string_view body,
-                               const FrontMatter& collection, const std::vector<Section>& sections,
+std::string renderIntroduction(const Config& config, const std::string& indexPath,
+                               std::string_view body, const FrontMatter& collection,
+                               const std::vector<Section>& sections,
                                const render::LinkRewriter& links) {
   auto tree = markdown::parse(body, markdown::Syntax::Common);
   const std::string folder = path::dirName(indexPath);
@@ -52,7 +53,7 @@ std::string renderIntroduction(const std::string& indexPath, std::string_view bo
   if (tree->children.empty()) return {};
   render::rewriteLinks(*tree, links);
   const images::EncodedImages images = images::preEncodeImages(*tree, indexPath);
-  return render::generateHTML(*tree, images, 0);
+  return render::generateHTML(config, *tree, images, 0);
 }
 
 }  // namespace quirel::binder

@@ -14,8 +14,9 @@ namespace quirel::binder {
 // section links are left out, and so is a level-1 heading that only repeats
 // the collection's title, which the cover shows already. Empty when nothing
 // is left.
-std::string renderIntroduction(const std::string& indexPath, std::string_view body,
-                               const FrontMatter& collection, const std::vector<Section>& sections,
+std::string renderIntroduction(const Config& config, const std::string& indexPath,
+                               std::string_view body, const FrontMatter& collection,
+                               const std::vector<Section>& sections,
                                const render::LinkRewriter& links);
 
 }  // namespace quirel::binder

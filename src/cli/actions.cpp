@@ -52,7 +52,7 @@ bool renderOne(const std::string& input, bool strict, PageOutput& pages, Written
   }
   log::debug("rendering", {{"src", input}});
   const log::Tally before = log::tally();
-  Result<std::string> page = render::Render(input, "", 0);
+  Result<std::string> page = render::Render(config, input, "", 0);
   if (!page) {
     log::error("failed to render", {{"file", input}, {"err", page.error()}});
     return false;
@@ -126,7 +126,7 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
   if (!output) return Outcome::Failed;
   if (auto live = runLiveForm(command, {index}, true)) return *live;
   const log::Tally before = log::tally();
-  Result<int> pages = binder::Bind(index, mode, output->forBinder());
+  Result<int> pages = binder::Bind(config, index, mode, output->forBinder());
   if (!pages) {
     // The binder logs most of its failures itself; the rest are logged here.
     if (log::tally().errors == before.errors) {

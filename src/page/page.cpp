@@ -5,7 +5,6 @@
 #include "page/paged.h"
 #include "page/presentation.h"
 #include "page/template.h"
-#include "settings/config.h"
 
 namespace quirel::page {
 
@@ -25,26 +24,28 @@ presentationData contentData(const pageContent& content) {
 
 }  // namespace
 
-Result<std::string> renderFragment(std::string_view name, const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath, setInFile("tmpl_path"));
+Result<std::string> renderFragment(const Config& config, std::string_view name,
+                                   const pageContent& content) {
+  auto templates = loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
   if (!templates) return std::unexpected(templates.error());
   return executeTemplate(*templates, name, toValue(contentData(content)));
 }
 
-Result<std::string> renderDocument(const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath, setInFile("tmpl_path"));
+Result<std::string> renderDocument(const Config& config, const pageContent& content) {
+  auto templates = loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
   if (!templates) return std::unexpected(templates.error());
-  auto base =
-      loadAsset(config.BaseStylePath, "assets/styles/base.css", setInFile("base_style_path"));
+  auto base = loadAsset(config.BaseStylePath, "assets/styles/base.css",
+                        setInFile(config, "base_style_path"));
   if (!base) return std::unexpected(base.error());
-  auto web = loadAsset(config.WebStylePath, "assets/styles/web.css", setInFile("web_style_path"));
+  auto web =
+      loadAsset(config.WebStylePath, "assets/styles/web.css", setInFile(config, "web_style_path"));
   if (!web) return std::unexpected(web.error());
-  auto print =
-      loadAsset(config.PrintStylePath, "assets/styles/print.css", setInFile("print_style_path"));
+  auto print = loadAsset(config.PrintStylePath, "assets/styles/print.css",
+                         setInFile(config, "print_style_path"));
   if (!print) return std::unexpected(print.error());
-  auto paged = loadPagedScript(config.PagedPath, setInFile("paged_path"));
+  auto paged = loadPagedScript(config.PagedPath, setInFile(config, "paged_path"));
   if (!paged) return std::unexpected(paged.error());
-  auto script = loadAsset(config.JSPath, "assets/scripts/script.js", setInFile("js_path"));
+  auto script = loadAsset(config.JSPath, "assets/scripts/script.js", setInFile(config, "js_path"));
   if (!script) return std::unexpected(script.error());
 
   presentationData data = contentData(content);

@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "markdown/frontmatter.h"
+#include "settings/config.h"
 
 namespace quirel::page {
 
@@ -20,9 +21,10 @@ struct pageContent {
 };
 
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.
-Result<std::string> renderFragment(std::string_view name, const pageContent& content);
+Result<std::string> renderFragment(const Config& config, std::string_view name,
+                                   const pageContent& content);
 
 // Executes the whole-page template "index" with every asset inlined.
-Result<std::string> renderDocument(const pageContent& content);
+Result<std::string> renderDocument(const Config& config, const pageContent& content);
 
 }  // namespace quirel::page

@@ -5,7 +5,6 @@
 
 #include "render/inline.h"
 #include "render/text.h"
-#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -23,7 +22,7 @@ std::string itemOpening(int section, int number) {
 // A footnote shows its text like a paragraph does, in one run: its blocks
 // write no markup of their own, but for the paragraphs of a footnote that
 // has several, whose words would run together.
-bool openInline(std::string& out, const Node& node, int section) {
+bool openInline(std::string& out, const Node& node, int section, const Config& config) {
   switch (node.kind) {
     case NodeKind::Paragraph:
       if (node.parent && markdown::holdsSeveralParagraphs(*node.parent)) out += "<p>";
@@ -75,12 +74,12 @@ void closeInline(std::string& out, const Node& node) {
   }
 }
 
-void appendLeaf(std::string& out, const Node& leaf) {
+void appendLeaf(std::string& out, const Node& leaf, const Config& config) {
   switch (leaf.kind) {
     case NodeKind::HTMLSpan:
     case NodeKind::HTMLBlock:
       // Raw HTML is the author's own markup.
-      appendRawHtml(out, leaf.literal);
+      appendRawHtml(out, leaf.literal, config);
       return;
     case NodeKind::Code:
       appendInlineCode(out, leaf);
@@ -96,23 +95,23 @@ void appendLeaf(std::string& out, const Node& leaf) {
 
 }  // namespace
 
-std::string generateFootnoteItem(const Node& node, int section) {
+std::string generateFootnoteItem(const Config& config, const Node& node, int section) {
   std::string out;
   markdown::walkTree(
       node,
       [&](const Node& n) {
         if (markdown::isLeaf(n.kind)) {
-          appendLeaf(out, n);
+          appendLeaf(out, n, config);
           return markdown::WalkAction::SkipChildren;
         }
-        return openInline(out, n, section) ? markdown::WalkAction::Continue
-                                           : markdown::WalkAction::SkipChildren;
+        return openInline(out, n, section, config) ? markdown::WalkAction::Continue
+                                                   : markdown::WalkAction::SkipChildren;
       },
       [&](const Node& n) { closeInline(out, n); });
   return out;
 }
 
-std::string generateFootnotes(const Node& root, int section) {
+std::string generateFootnotes(const Config& config, const Node& root, int section) {
   if (section < 1) section = 0;
   std::string out = "<ol>";
   int number = 1;
@@ -120,7 +119,7 @@ std::string generateFootnotes(const Node& root, int section) {
     if (node.kind != NodeKind::List || !node.footnoteList) return markdown::WalkAction::Continue;
     for (const auto& item : node.children) {
       out += itemOpening(section, number++);
-      out += generateFootnoteItem(*item, section);
+      out += generateFootnoteItem(config, *item, section);
       out += "</li>";
     }
     return markdown::WalkAction::SkipChildren;

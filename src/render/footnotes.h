@@ -4,14 +4,15 @@
 #include <vector>
 
 #include "markdown/node.h"
+#include "settings/config.h"
 
 namespace quirel::render {
 
 // The document's footnote list as an ordered list, or "" without footnotes.
-std::string generateFootnotes(const markdown::Node& root, int section);
+std::string generateFootnotes(const Config& config, const markdown::Node& root, int section);
 // The content of one footnote; the section number enters the footnote links
 // inside it.
-std::string generateFootnoteItem(const markdown::Node& node, int section = 0);
+std::string generateFootnoteItem(const Config& config, const markdown::Node& node, int section = 0);
 
 // The footnote references of the body that name no footnote ("[^gone]"),
 // in document order: the parser leaves them as text. Speaker notes, which

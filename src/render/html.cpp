@@ -8,7 +8,6 @@
 #include "render/code_block.h"
 #include "render/inline.h"
 #include "render/text.h"
-#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -85,9 +84,9 @@ std::string_view headingEdgesTrimmed(const Node& leaf) {
 
 class Writer {
  public:
-  Writer(const images::EncodedImages& images, int section, PageIds& page,
+  Writer(const Config& config, const images::EncodedImages& images, int section, PageIds& page,
          std::vector<HeadingAnchor>& headings)
-      : images_(images), section_(section), anchors_(page), headings_(headings) {}
+      : config_(config), images_(images), section_(section), anchors_(page), headings_(headings) {}
 
   std::string write(const Node& root) {
     markdown::walkTree(
@@ -131,7 +130,7 @@ class Writer {
         writeFigure(node);
         return false;
       case NodeKind::Notes:
-        if (config.LeaveOutNotes) return false;
+        if (config_.LeaveOutNotes) return false;
         out_ += "<div class=\"notes invisible\">";
         notesStarts_.push_back(out_.size());
         return true;
@@ -307,7 +306,7 @@ class Writer {
         out_ += "<br/>";
         return;
       case NodeKind::HTMLBlock:
-        appendRawHtml(out_, leaf.literal);
+        appendRawHtml(out_, leaf.literal, config_);
         return;
       case NodeKind::CodeBlock:
         out_ += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
@@ -326,7 +325,7 @@ class Writer {
         return;
       case NodeKind::HTMLSpan:
         // The writer's own markup, like a block of HTML.
-        appendRawHtml(out_, leaf.literal);
+        appendRawHtml(out_, leaf.literal, config_);
         return;
       default:
         log::warn("unexpected type", {{"type", typeName(leaf)}});
@@ -343,6 +342,7 @@ class Writer {
     out_.erase(start, lead);
   }
 
+  const Config& config_;
   const images::EncodedImages& images_;
   const int section_;
   HeadingAnchors anchors_;
@@ -354,15 +354,17 @@ class Writer {
 
 }  // namespace
 
-std::string generateHTML(const Node& root, const images::EncodedImages& images, int section,
-                         PageIds& page, std::vector<HeadingAnchor>& headings) {
-  return Writer(images, section < 1 ? 0 : section, page, headings).write(root);
+std::string generateHTML(const Config& config, const Node& root,
+                         const images::EncodedImages& images, int section, PageIds& page,
+                         std::vector<HeadingAnchor>& headings) {
+  return Writer(config, images, section < 1 ? 0 : section, page, headings).write(root);
 }
 
-std::string generateHTML(const Node& root, const images::EncodedImages& images, int section) {
+std::string generateHTML(const Config& config, const Node& root,
+                         const images::EncodedImages& images, int section) {
   PageIds page;
   std::vector<HeadingAnchor> headings;
-  return generateHTML(root, images, section, page, headings);
+  return generateHTML(config, root, images, section, page, headings);
 }
 
 }  // namespace quirel::render

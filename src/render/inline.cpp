@@ -1,7 +1,6 @@
 #include "render/inline.h"
 
 #include "render/text.h"
-#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -27,7 +26,7 @@ void appendInlineCode(std::string& out, const markdown::Node& code) {
   out += "</code>";
 }
 
-void appendRawHtml(std::string& out, std::string_view html) {
+void appendRawHtml(std::string& out, std::string_view html, const Config& config) {
   if (config.LeaveOutNotes && html.starts_with("<!--")) return;
   out += html;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "markdown/node.h"
+#include "settings/config.h"
 
 // Markup that the body and the footnote list write alike.
 namespace quirel::render {
@@ -19,6 +20,6 @@ void appendInlineCode(std::string& out, const markdown::Node& code);
 
 // The writer's own HTML, as written; with --no-notes a comment is a note to
 // self and is left out.
-void appendRawHtml(std::string& out, std::string_view html);
+void appendRawHtml(std::string& out, std::string_view html, const Config& config);
 
 }  // namespace quirel::render

@@ -9,7 +9,6 @@
 #include "render/footnotes.h"
 #include "render/html.h"
 #include "render/toc.h"
-#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -19,10 +18,11 @@ constexpr std::string_view kTitleEnd = "</h1>";
 
 // The metadata block goes right after the first level-1 heading, so the title
 // stays on top; without a heading it opens the body.
-std::string placeFrontMatter(std::string body, const FrontMatter& frontMatter) {
+std::string placeFrontMatter(const Config& config, std::string body,
+                             const FrontMatter& frontMatter) {
   page::pageContent content;
   content.frontMatter = frontMatter;
-  auto fragment = page::renderFragment("frontmatter", content);
+  auto fragment = page::renderFragment(config, "frontmatter", content);
 
   size_t titleEnd = body.find(kTitleEnd);
   if (titleEnd == std::string::npos) {
@@ -57,15 +57,16 @@ void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
   }
 }
 
-Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, const CollectionContext& collection) {
+Result<renderedSection> renderSection(const Config& config, const std::string& path,
+                                      const std::string& collectionTitle, int section,
+                                      const CollectionContext& collection) {
   PageIds page;
-  return renderSection(path, collectionTitle, section, page, collection);
+  return renderSection(config, path, collectionTitle, section, page, collection);
 }
 
-Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, PageIds& page,
-                                      const CollectionContext& collection) {
+Result<renderedSection> renderSection(const Config& config, const std::string& path,
+                                      const std::string& collectionTitle, int section,
+                                      PageIds& page, const CollectionContext& collection) {
   auto text = markdown::readDocument(path);
   if (!text) return std::unexpected(text.error());
   std::string body;
@@ -82,18 +83,19 @@ Result<renderedSection> renderSection(const std::string& path, const std::string
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
   renderedSection result;
-  result.Body =
-      placeFrontMatter(generateHTML(*tree, encoded, section, page, result.Headings), frontMatter);
+  result.Body = placeFrontMatter(
+      config, generateHTML(config, *tree, encoded, section, page, result.Headings), frontMatter);
   if (section < 1) result.ToC = generateToC(result.Headings);
-  result.Footnotes = generateFootnotes(*tree, section);
+  result.Footnotes = generateFootnotes(config, *tree, section);
   result.frontMatter = std::move(frontMatter);
   for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
 
-Result<std::string> Render(const std::string& path, const std::string& collectionTitle, int section,
+Result<std::string> Render(const Config& config, const std::string& path,
+                           const std::string& collectionTitle, int section,
                            const CollectionContext& collection) {
-  auto rendered = renderSection(path, collectionTitle, section, collection);
+  auto rendered = renderSection(config, path, collectionTitle, section, collection);
   if (!rendered) return std::unexpected(rendered.error());
 
   format::enableCondensing();
@@ -103,7 +105,7 @@ Result<std::string> Render(const std::string& path, const std::string& collectio
   content.ToC = std::move(rendered->ToC);
   content.Footnotes = std::move(rendered->Footnotes);
   content.CollectionPage = collection.coverPage;
-  auto document = page::renderDocument(content);
+  auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);
 }

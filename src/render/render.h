@@ -9,6 +9,7 @@
 #include "markdown/frontmatter.h"
 #include "markdown/node.h"
 #include "render/headings.h"
+#include "settings/config.h"
 
 namespace quirel::render {
 
@@ -35,17 +36,19 @@ void rewriteLinks(markdown::Node& root, const LinkRewriter& links);
 
 // One document as a page of its own (section 0) or as a section of a
 // combined collection (1, 2, ...).
-Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, const CollectionContext& collection = {});
+Result<renderedSection> renderSection(const Config& config, const std::string& path,
+                                      const std::string& collectionTitle, int section,
+                                      const CollectionContext& collection = {});
 
 // The same on a page that holds other sections too: the heading ids are
 // claimed on `page`, shared by all sections of the page.
-Result<renderedSection> renderSection(const std::string& path, const std::string& collectionTitle,
-                                      int section, PageIds& page,
-                                      const CollectionContext& collection = {});
+Result<renderedSection> renderSection(const Config& config, const std::string& path,
+                                      const std::string& collectionTitle, int section,
+                                      PageIds& page, const CollectionContext& collection = {});
 
 // The whole, pretty-printed page of one document.
-Result<std::string> Render(const std::string& path, const std::string& collectionTitle, int section,
+Result<std::string> Render(const Config& config, const std::string& path,
+                           const std::string& collectionTitle, int section,
                            const CollectionContext& collection = {});
 
 }  // namespace quirel::render

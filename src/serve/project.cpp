@@ -70,7 +70,7 @@ void recordInputs(Project& project) {
 BuiltPage renderDocument(const std::string& document) {
   const auto start = Clock::now();
   BuiltPage page{render::OutputPath(document), document, {}, {}, {}};
-  if (auto text = render::Render(document, "", 0)) {
+  if (auto text = render::Render(config, document, "", 0)) {
     page.text = std::move(*text);
   } else {
     page.error = text.error();
@@ -86,7 +86,7 @@ std::vector<BuiltPage> bindAll(Project& project) {
   if (!collection)
     return {BuiltPage{render::OutputPath(index), index, {}, collection.error(), since(start)}};
   project.collection = std::move(*collection);
-  auto bound = binder::bindPages(*project.collection, project.mode);
+  auto bound = binder::bindPages(config, *project.collection, project.mode);
   if (!bound) return {BuiltPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
   std::vector<BuiltPage> pages;
   for (binder::boundPage& page : *bound) {
@@ -99,7 +99,7 @@ BuiltPage bindSection(const Project& project, const Section& section) {
   const auto start = Clock::now();
   BuiltPage page{
       render::OutputPath(std::string(path::baseName(section.Path))), section.Path, {}, {}, {}};
-  if (auto bound = binder::bindSectionPage(*project.collection, section)) {
+  if (auto bound = binder::bindSectionPage(config, *project.collection, section)) {
     page.path = bound->path;
     page.text = std::move(bound->text);
   } else {

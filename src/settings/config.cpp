@@ -70,7 +70,7 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
   return {};
 }
 
-bool setInFile(std::string_view key) {
+bool setInFile(const Config& config, std::string_view key) {
   return std::find(config.FileKeys.begin(), config.FileKeys.end(), key) != config.FileKeys.end();
 }
 

@@ -40,6 +40,6 @@ extern Config config;
 Status InitConfig(std::string_view path, std::string_view levelOverride = {});
 
 // Whether the settings file set the key, rather than a default.
-bool setInFile(std::string_view key);
+bool setInFile(const Config& config, std::string_view key);
 
 }  // namespace quirel

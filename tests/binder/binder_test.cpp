@@ -109,7 +109,7 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
         "- [Field Notes](<Field Notes.md>)\n"
         "- [One](intro.part1.md)\n"
         "- [Two](intro.part2.md)\n");
-  auto bound = Bind(index(), "separated");
+  auto bound = Bind(config, index(), "separated");
   ASSERT_TRUE(bound) << bound.error().message << "\n" << log_;
 
   std::string notes = read("field-notes.html");
@@ -145,7 +145,7 @@ TEST_F(BindTest, ASectionNamedLikeTheCoverGetsAFreeName) {
   write("index-1.md", "# Section called index-1\n");
   write("_index.md",
         "---\ntitle: T\ncollection_title: C\n---\n- [Index](index.md)\n- [Next](index-1.md)\n");
-  ASSERT_TRUE(Bind(index(), "separated"));
+  ASSERT_TRUE(Bind(config, index(), "separated"));
   std::string cover = read("index.html");
   EXPECT_NE(cover.find("class=\"cover\""), std::string::npos);
   EXPECT_EQ(cover.find("Section called index"), std::string::npos);
@@ -201,7 +201,7 @@ TEST_F(BindTest, NeverWritesOverAnInput) {
     write("_index.md", std::string("---\ntitle: T\n---\n") + c.list);
     log_.clear();
 
-    auto bound = Bind(index(), c.mode);
+    auto bound = Bind(config, index(), c.mode);
     ASSERT_FALSE(bound);
     EXPECT_NE(bound.error().message.find("the page " + root_ + "/" + c.page), std::string::npos)
         << bound.error().message;
@@ -253,7 +253,7 @@ TEST_F(BindTest, LinksToOtherSectionsLeadToTheirPlace) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     fs::remove_all(root_ + "/out");
-    ASSERT_TRUE(Bind(index(), c.mode)) << log_;
+    ASSERT_TRUE(Bind(config, index(), c.mode)) << log_;
     const bool separated = std::string(c.mode) == "separated";
     // In the combined page the cover links to every section first.
     const std::string a = read(separated ? "a.html" : "index.html");
@@ -280,7 +280,7 @@ TEST_F(BindTest, LinksToARepeatedHeadingFollowItsNumberedId) {
   write("a.md", "# A\n\n## Setup\n\n[theirs](b.md#setup) [mine](#setup)\n");
   write("b.md", "# B\n\n## Setup\n\n[back](a.md#setup)\n");
   write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [B](b.md)\n");
-  ASSERT_TRUE(Bind(index(), "combined")) << log_;
+  ASSERT_TRUE(Bind(config, index(), "combined")) << log_;
   const std::string page = read("index.html");
   EXPECT_NE(page.find("<h2 id=\"setup-1\">"), std::string::npos);
   EXPECT_NE(page.find("href=\"#setup-1\">theirs"), std::string::npos) << page;
@@ -295,11 +295,11 @@ TEST_F(BindTest, CollectionTitleLeadsToTheCoverWritten) {
   write("book.md", "---\ntitle: T\ncollection_title: Shelf\n---\n- [A](a.md)\n");
   const std::string indexPath = root_ + "/book.md";
   const std::string link = "<a href=\"book.html\">Shelf</a>";
-  ASSERT_TRUE(Bind(indexPath, "separated"));
+  ASSERT_TRUE(Bind(config, indexPath, "separated"));
   EXPECT_NE(read("a.html").find(link), std::string::npos);
   EXPECT_NE(read("book.html").find(link), std::string::npos);
   fs::remove_all(root_ + "/out");
-  ASSERT_TRUE(Bind(indexPath, "combined"));
+  ASSERT_TRUE(Bind(config, indexPath, "combined"));
   EXPECT_NE(read("book.html").find(link), std::string::npos);
   EXPECT_EQ(read("book.html").find("href=\"index.html\""), std::string::npos);
 }
@@ -314,7 +314,7 @@ TEST_F(BindTest, IndexTextOutsideTheSectionListShowsOnTheCover) {
   for (const char* mode : {"separated", "combined"}) {
     SCOPED_TRACE(mode);
     fs::remove_all(root_ + "/out");
-    ASSERT_TRUE(Bind(index(), mode)) << log_;
+    ASSERT_TRUE(Bind(config, index(), mode)) << log_;
     const std::string cover = read("index.html");
     const size_t metadata = cover.find("class=\"frontmatter\"");
     const size_t welcome = cover.find("<p>Welcome, <em>reader</em>.</p>");
@@ -348,7 +348,7 @@ TEST_F(BindTest, PagesAreLinkedUnderTheNamesTheOutputGivesThem) {
     made[std::string(path::baseName(path))] = std::move(page);
     return {};
   };
-  auto bound = Bind(index(), "separated", output);
+  auto bound = Bind(config, index(), "separated", output);
   ASSERT_TRUE(bound) << log_;
   EXPECT_EQ(*bound, 3);
   ASSERT_EQ(made.size(), 3u);
@@ -360,7 +360,7 @@ TEST_F(BindTest, PagesAreLinkedUnderTheNamesTheOutputGivesThem) {
 
 TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {
   write("_index.md", "- [Missing](missing.md)\n");
-  ASSERT_TRUE(Bind(index(), "separated"));
+  ASSERT_TRUE(Bind(config, index(), "separated"));
   EXPECT_NE(log_.find("no front matter found"), std::string::npos) << log_;
   EXPECT_NE(log_.find("no collection title specified!"), std::string::npos) << log_;
   std::string cover = read("index.html");
@@ -371,7 +371,7 @@ TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {
 TEST_F(BindTest, ByteOrderMarkOfTheIndexIsNotContent) {
   write("a.md", "# A\n");
   write("_index.md", "\xEF\xBB\xBF---\ntitle: Marked\ncollection_title: C\n---\n- [A](a.md)\n");
-  ASSERT_TRUE(Bind(index(), "separated"));
+  ASSERT_TRUE(Bind(config, index(), "separated"));
   EXPECT_EQ(log_.find("no front matter found file=" + index()), std::string::npos) << log_;
   EXPECT_NE(read("index.html").find("<title>quirel | Marked</title>"), std::string::npos);
   EXPECT_TRUE(exists("a.html"));
@@ -381,7 +381,7 @@ TEST_F(BindTest, FailingSectionStopsBeforeTheCover) {
   write("good.md", "# Good\n");
   write("folder/keep.txt", "");
   write("_index.md", "---\ntitle: T\n---\n- [Good](good.md)\n- [Folder](folder)\n");
-  auto bound = Bind(index(), "separated");
+  auto bound = Bind(config, index(), "separated");
   ASSERT_FALSE(bound);
   EXPECT_NE(log_.find("failed to render"), std::string::npos) << log_;
   EXPECT_TRUE(read("good.html").starts_with("<!DOCTYPE html>"));
@@ -396,7 +396,7 @@ TEST_F(BindTest, CombinedPutsEverySectionOnOnePage) {
   write("_index.md",
         "---\ntitle: Book\ncollection_title: Book\n---\n"
         "- [Intro](01_intro.md)\n- [Middle](02_middle.md)\n- [End](03_end.md)\n");
-  auto bound = Bind(index(), "combined");
+  auto bound = Bind(config, index(), "combined");
   ASSERT_TRUE(bound) << bound.error().message << "\n" << log_;
   EXPECT_FALSE(exists("01_intro.html"));
 
@@ -428,7 +428,7 @@ TEST_F(BindTest, CombinedHeadingIdsAreUniqueAcrossThePage) {
   write("one.md", "# Intro\n\n## Setup\n");
   write("two.md", "## Overview\n\n# Intro\n\n## Setup\n\n# Run `make` *again*\n");
   write("_index.md", "---\ntitle: Book\n---\n- [One](one.md)\n- [Two](two.md)\n");
-  ASSERT_TRUE(Bind(index(), "combined")) << log_;
+  ASSERT_TRUE(Bind(config, index(), "combined")) << log_;
   std::string page = read("index.html");
   for (const char* id : {"intro", "setup", "overview", "intro-1", "setup-1", "run-make-again"}) {
     EXPECT_EQ(count(page, std::string(" id=\"") + id + "\""), 1u) << id;
@@ -442,7 +442,7 @@ TEST_F(BindTest, CombinedHeadingIdsAreUniqueAcrossThePage) {
 
 TEST_F(BindTest, CombinedWithNoSectionsHoldsTheCoverAndOneRule) {
   write("_index.md", "---\ntitle: Empty\n---\nNo list.\n");
-  ASSERT_TRUE(Bind(index(), "combined"));
+  ASSERT_TRUE(Bind(config, index(), "combined"));
   std::string page = read("index.html");
   EXPECT_EQ(count(page, "<hr/>"), 1u);
   EXPECT_NE(page.find("class=\"toc\""), std::string::npos);
@@ -452,7 +452,7 @@ TEST_F(BindTest, CombinedWithNoSectionsHoldsTheCoverAndOneRule) {
 TEST_F(BindTest, ModeInOtherLetterCaseBindsSeparated) {
   write("a.md", "# A\n");
   write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n");
-  ASSERT_TRUE(Bind(index(), "Combined"));
+  ASSERT_TRUE(Bind(config, index(), "Combined"));
   EXPECT_TRUE(exists("a.html"));
 }
 
@@ -460,7 +460,7 @@ TEST_F(BindTest, FailingCombinedSectionWritesNothing) {
   write("a.md", "# A\n");
   write("folder/keep.txt", "");
   write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [F](folder)\n");
-  ASSERT_FALSE(Bind(index(), "combined"));
+  ASSERT_FALSE(Bind(config, index(), "combined"));
   EXPECT_NE(log_.find("failed to render section"), std::string::npos) << log_;
   EXPECT_FALSE(exists("index.html"));
 }

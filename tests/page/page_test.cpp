@@ -69,7 +69,7 @@ TEST_F(Pages, FrontMatterFragment) {
   content.frontMatter.Author = "Ann & Bo";
   content.frontMatter.Date = "2024";
   content.frontMatter.Description = "Line <two>";
-  auto out = renderFragment("frontmatter", content);
+  auto out = renderFragment(config, "frontmatter", content);
   ASSERT_TRUE(out) << out.error().message;
   EXPECT_EQ(
       collapse(*out),
@@ -82,7 +82,7 @@ TEST_F(Pages, CoverFragment) {
   content.frontMatter.Title = "Guide";
   content.frontMatter.Sections =
       std::vector<Section>{{"Part one", "part one.html"}, {"Evil", "C:\\x.html"}};
-  auto out = renderFragment("cover", content);
+  auto out = renderFragment(config, "cover", content);
   ASSERT_TRUE(out) << out.error().message;
   std::string cover = collapse(*out);
   EXPECT_TRUE(cover.starts_with("<div class=\"cover\"><h1>Guide</h1><div class=\"frontmatter\">"))
@@ -94,7 +94,7 @@ TEST_F(Pages, CoverFragment) {
 
   content.frontMatter = {};
   content.frontMatter.Sections = std::vector<Section>{};
-  cover = collapse(*renderFragment("cover", content));
+  cover = collapse(*renderFragment(config, "cover", content));
   EXPECT_NE(cover.find("<h1></h1>"), std::string::npos) << cover;
   EXPECT_NE(cover.find("<ol></ol>"), std::string::npos) << cover;
 }
@@ -102,7 +102,7 @@ TEST_F(Pages, CoverFragment) {
 TEST_F(Pages, MissingTemplateIsAnError) {
   write("t/frontmatter.tmpl", "{{define \"other\"}}x{{end}}");
   config.TemplatePath = (dir_ / "t" / "*").string();
-  auto out = renderFragment("frontmatter", {});
+  auto out = renderFragment(config, "frontmatter", {});
   ASSERT_FALSE(out);
   EXPECT_TRUE(out.error().message.ends_with("is undefined")) << out.error().message;
   EXPECT_EQ(log_, "");
@@ -114,7 +114,7 @@ TEST_F(Pages, DocumentSkeleton) {
   content.frontMatter.Title = "It's mine";
   content.Body = "<h1 id=\"x\">X</h1>";
   content.ToC = "<div class=\"toc\">toc</div>";
-  auto out = renderDocument(content);
+  auto out = renderDocument(config, content);
   ASSERT_TRUE(out) << out.error().message;
   std::string page = collapse(*out);
   EXPECT_TRUE(
@@ -130,7 +130,8 @@ TEST_F(Pages, DocumentSkeleton) {
       "<div class=\"footnotes\" id=\"footnotes\"></div>"
       "<div id=\"board-notes\" class=\"invisible\"><h2>Notes</h2></div></main>"
       "<div id=\"board\" class=\"invisible\"><textarea></textarea></div>"
-      "<footer><div class=\"button-holder\"><button id=\"btnContents\" onclick=\"toggleContents()\"");
+      "<footer><div class=\"button-holder\"><button id=\"btnContents\" "
+      "onclick=\"toggleContents()\"");
   for (auto button : {"btnPrint\" onclick=\"printDocument()\" title=\"Print\" aria-label=\"Print\"",
                       "btnBoard\" onclick=\"toggleBoard()\" title=\"Board (b)\"",
                       "btnNotes\" onclick=\"toggleNotes()\" title=\"Speaker notes (n)\"",
@@ -158,7 +159,7 @@ TEST_F(Pages, DocumentOptionalParts) {
   content.frontMatter.CollectionTitle = "Hand<book>";
   content.Footnotes = "<ol><li>note</li></ol>";
   config.EmbedFonts = false;
-  std::string page = collapse(*renderDocument(content));
+  std::string page = collapse(*renderDocument(config, content));
   EXPECT_NE(page.find("<title>quirel | untitled</title>"), std::string::npos);
   EXPECT_NE(page.find("<main><div class=\"collection-title\"><a href=\"index.html\">"
                       "Hand&lt;book&gt;</a></div><div class=\"content\">"),
@@ -172,13 +173,13 @@ TEST_F(Pages, DocumentOptionalParts) {
 
 TEST_F(Pages, FontsAreInlinedOnlyWhenEmbedding) {
   config.EmbedFonts = false;
-  auto online = renderDocument({});
+  auto online = renderDocument(config, {});
   ASSERT_TRUE(online);
   for (const auto& source : fontSources()) EXPECT_NE(online->find(source.url), std::string::npos);
   EXPECT_EQ(online->find("data:font/"), std::string::npos);
 
   config.EmbedFonts = true;
-  auto embedded = renderDocument({});
+  auto embedded = renderDocument(config, {});
   ASSERT_TRUE(embedded);
   for (const auto& source : fontSources())
     EXPECT_EQ(embedded->find(source.url), std::string::npos) << source.url;
@@ -218,7 +219,7 @@ TEST_F(Pages, OverrideStylesheetsAndFonts) {
                             url + ") }");
   config.WebStylePath = write("web.css", "/*web*/ @font-face { src: url(" + url + ") }");
   config.PrintStylePath = write("print.css", "/*print*/");
-  auto page = renderDocument({});
+  auto page = renderDocument(config, {});
   ASSERT_TRUE(page) << page.error().message;
   auto font = readBuiltin("assets/fonts/" + std::string(fontSources()[1].file));
   EXPECT_NE(page->find("@font-face{font-family: \"Mine\";src:url(data:font/woff2;base64," +
@@ -241,13 +242,13 @@ TEST_F(Pages, OverrideWarningsComeInLoadingOrder) {
   config.PagedPath = (dir_ / "paged.js").string();
   config.JSPath = (dir_ / "script.js").string();
   // Absent at the default paths, the overrides are not worth a warning.
-  auto quiet = renderDocument({});
+  auto quiet = renderDocument(config, {});
   ASSERT_TRUE(quiet) << quiet.error().message;
   EXPECT_EQ(log_, "");
   // Paths the user set are.
   config.FileKeys = {"tmpl_path",        "base_style_path", "web_style_path",
                      "print_style_path", "paged_path",      "js_path"};
-  auto page = renderDocument({});
+  auto page = renderDocument(config, {});
   config.FileKeys.clear();
   ASSERT_TRUE(page) << page.error().message;
   std::vector<std::size_t> at;

@@ -13,7 +13,8 @@ namespace {
 using namespace testing;
 
 std::string footnotesOf(std::string_view markdown, int section = 0) {
-  return generateFootnotes(*markdown::parse(markdown, markdown::Syntax::WithFootnotes), section);
+  return generateFootnotes(config, *markdown::parse(markdown, markdown::Syntax::WithFootnotes),
+                           section);
 }
 
 TEST(GenerateFootnotes, ListAndIds) {
@@ -70,13 +71,13 @@ TEST(GenerateFootnoteItem, ReferencesAndNotesInsideAFootnote) {
 
 TEST(GenerateFootnoteItem, SeveralParagraphsKeepTheirElementsAndDepthIsNoLimit) {
   auto item = make(NodeKind::Item, para(text("one")), para(text("two")));
-  EXPECT_EQ(generateFootnoteItem(*item), "<p>one</p><p>two</p>");
+  EXPECT_EQ(generateFootnoteItem(config, *item), "<p>one</p><p>two</p>");
   auto single = make(NodeKind::Item, para(text("one")));
-  EXPECT_EQ(generateFootnoteItem(*single), "one");
+  EXPECT_EQ(generateFootnoteItem(config, *single), "one");
 
   constexpr int kDepth = 100000;
   auto deep = nested(NodeKind::Emph, kDepth, text("x"));
-  std::string html = generateFootnoteItem(*deep);
+  std::string html = generateFootnoteItem(config, *deep);
   EXPECT_EQ(html.size(), kDepth * std::string("<emph></emph>").size() + 1);
   EXPECT_TRUE(html.starts_with("<emph><emph>"));
 }

@@ -61,8 +61,8 @@ TEST(AnchorHeadings, SameIdsAsTheRenderedBody) {
 
   PageIds page;
   std::vector<HeadingAnchor> renderedOne, renderedTwo;
-  generateHTML(*one, {}, 1, page, renderedOne);
-  generateHTML(*two, {}, 2, page, renderedTwo);
+  generateHTML(config, *one, {}, 1, page, renderedOne);
+  generateHTML(config, *two, {}, 2, page, renderedTwo);
 
   EXPECT_EQ(seen(anchoredOne), seen(renderedOne));
   EXPECT_EQ(seen(anchoredTwo), seen(renderedTwo));

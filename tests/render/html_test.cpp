@@ -25,7 +25,7 @@ struct TreeCase {
 };
 
 std::string render(const Node& root, int section = 0) {
-  return generateHTML(root, {}, section);
+  return generateHTML(config, root, {}, section);
 }
 
 TEST(GenerateHTML, Markup) {
@@ -195,7 +195,7 @@ TEST(GenerateHTML, Images) {
   {
     LogCapture log;
     auto tree = doc(para(image("pics/cat.png", "A \"cat\" & dog")));
-    EXPECT_EQ(generateHTML(*tree, encoded, 0),
+    EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
               "<p><div><figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
               "&amp; dog\"/><figcaption>A \"cat\" &amp; dog</figcaption></figure></div></p>");
     EXPECT_EQ(log.text(), "");
@@ -203,7 +203,7 @@ TEST(GenerateHTML, Images) {
   {
     LogCapture log;
     auto tree = doc(para(image("pics/dog.png", "dog")));
-    EXPECT_EQ(generateHTML(*tree, encoded, 0),
+    EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
               "<p><div><figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption>dog"
               "</figcaption></figure></div></p>");
     EXPECT_EQ(log.count("image not pre-encoded, defaulting to original src", "img=pics/dog.png"), 1)

@@ -7,6 +7,7 @@
 #include "highlight/highlight.h"
 #include "log_capture.h"
 #include "markdown/parse.h"
+#include "render/footnotes.h"
 #include "render/html.h"
 
 namespace quirel::render {
@@ -17,7 +18,7 @@ using testing::LogCapture;
 std::string renderMarkdown(std::string_view markdown, const images::EncodedImages& images = {},
                            int section = 0) {
   auto tree = markdown::parse(markdown, markdown::Syntax::WithFootnotes);
-  return generateHTML(*tree, images, section);
+  return generateHTML(config, *tree, images, section);
 }
 
 struct MarkdownCase {
@@ -102,6 +103,26 @@ TEST(MarkdownToHTML, FootnoteReferencesBecomeLinks) {
 
 // What the writer wrote with inline markup inside a heading, a link or an
 // emphasis reaches the page whole, in one element, with its blanks.
+// The settings given decide, not the process-wide record: a preview and a
+// page rendered side by side may differ.
+TEST(MarkdownToHTML, LeavingNotesOutFollowsTheSettingsGiven) {
+  const std::string markdown =
+      "Text <!-- inline -->[^1]\n\n<!-- said aloud -->\n\n[^1]: note <!-- aside -->\n";
+  auto tree = markdown::parse(markdown, markdown::Syntax::WithFootnotes);
+  Config without;
+  without.LeaveOutNotes = true;
+  Config with;
+  EXPECT_EQ(generateHTML(without, *tree, {}, 0),
+            "<p>Text <a data-id=\"1\" class=\"footnote-link\">1</a></p>");
+  EXPECT_EQ(generateFootnotes(without, *tree, 0),
+            "<ol><li id=\"footnote-1\" class=\"footnote\"> note </li></ol>");
+  EXPECT_EQ(generateHTML(with, *tree, {}, 0),
+            "<p>Text <!-- inline --><a data-id=\"1\" class=\"footnote-link\">1</a></p>"
+            "<div class=\"notes invisible\"><p>said aloud</p></div>");
+  EXPECT_EQ(generateFootnotes(with, *tree, 0),
+            "<ol><li id=\"footnote-1\" class=\"footnote\"> note <!-- aside --></li></ol>");
+}
+
 TEST(MarkdownToHTML, ContainersHoldAllTheirContent) {
   const MarkdownCase cases[] = {
       {"**use `x` here** ok", "<p><strong>use <code>x</code> here</strong> ok</p>"},

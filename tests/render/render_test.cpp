@@ -20,7 +20,7 @@ using testing::LogCapture;
 std::string fragmentFor(const FrontMatter& frontMatter) {
   page::pageContent content;
   content.frontMatter = frontMatter;
-  auto fragment = page::renderFragment("frontmatter", content);
+  auto fragment = page::renderFragment(config, "frontmatter", content);
   return fragment ? *fragment : std::string();
 }
 
@@ -44,7 +44,7 @@ class RenderFiles : public ::testing::Test {
 TEST_F(RenderFiles, FrontMatterGoesAfterTheFirstTitle) {
   std::string path = write("notes.md", "---\ntitle: Notes\n---\n# Notes\n\nBody text.\n");
   LogCapture log;
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value()) << section.error().message;
 
   FrontMatter expected;
@@ -65,7 +65,7 @@ TEST_F(RenderFiles, FrontMatterGoesAfterTheFirstTitle) {
 TEST_F(RenderFiles, ByteOrderMarkIsNotContent) {
   std::string path = write("notes.md", "\xEF\xBB\xBF---\ntitle: Notes\n---\n# Notes\n");
   LogCapture log;
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value()) << section.error().message;
   EXPECT_EQ(section->frontMatter.Title, "Notes");
   EXPECT_TRUE(section->Body.starts_with("<h1 id=\"notes\">Notes</h1>")) << section->Body;
@@ -86,7 +86,7 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   for (const auto& c : cases) {
     std::string path = write(c.name, c.markdown);
     LogCapture log;
-    auto section = renderSection(path, "", 0);
+    auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value()) << section.error().message;
     EXPECT_EQ(section->Body, fragmentFor(FrontMatter{}) + c.html) << c.name;
     EXPECT_EQ(log.count("no front matter found", "file=" + path), 1) << c.name;
@@ -103,13 +103,13 @@ TEST_F(RenderFiles, FailingFragmentIsLeftOut) {
   std::string untitled = write("untitled.md", "text\n");
   {
     LogCapture log;
-    auto section = renderSection(titled, "", 0);
+    auto section = renderSection(config, titled, "", 0);
     ASSERT_TRUE(section.has_value());
     EXPECT_EQ(section->Body, "<h1 id=\"title\">Title</h1><p>text</p>");
     EXPECT_EQ(log.count("failed to render frontmatter fragment", "err="), 1) << log.text();
   }
   LogCapture log;
-  auto section = renderSection(untitled, "", 0);
+  auto section = renderSection(config, untitled, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_EQ(section->Body, "<p>text</p>");
   EXPECT_EQ(log.count("no title found, inserting frontmatter at the top"), 1);
@@ -118,7 +118,7 @@ TEST_F(RenderFiles, FailingFragmentIsLeftOut) {
 
 TEST_F(RenderFiles, FragmentFollowsATitleWithInlineMarkup) {
   std::string path = write("code.md", "# Use `x` *now*\n\ntext\n");
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_EQ(section->Body, "<h1 id=\"use-x-now\">Use <code>x</code> <em>now</em></h1>" +
                                fragmentFor(FrontMatter{}) + "<p>text</p>");
@@ -128,7 +128,7 @@ TEST_F(RenderFiles, FragmentFollowsATitleWithInlineMarkup) {
 // ids the body has.
 TEST_F(RenderFiles, HeadingsOfTheSectionFollowTheBody) {
   std::string path = write("same.md", "# Same\n\n## Same\n");
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_NE(section->Body.find("<h2 id=\"same-1\">Same</h2>"), std::string::npos);
   EXPECT_NE(section->ToC.find("<h2 id=\"toc-same-1\" onclick=\"goToHeading('same-1')\">Same</h2>"),
@@ -139,7 +139,7 @@ TEST_F(RenderFiles, HeadingsOfTheSectionFollowTheBody) {
 
   PageIds page;
   page.claim("same");
-  auto later = renderSection(path, "", 2, page);
+  auto later = renderSection(config, path, "", 2, page);
   ASSERT_TRUE(later.has_value());
   EXPECT_NE(later->Body.find("<h1 id=\"same-1\">Same</h1>"), std::string::npos);
   EXPECT_NE(later->Body.find("<h2 id=\"same-2\">Same</h2>"), std::string::npos);
@@ -149,14 +149,14 @@ TEST_F(RenderFiles, HeadingsOfTheSectionFollowTheBody) {
 TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
   std::string path =
       write("part.md", "---\ncollection_title: Own\n---\n# Part\n\nSee[^1].\n\n[^1]: note\n");
-  auto standalone = renderSection(path, "", 0);
+  auto standalone = renderSection(config, path, "", 0);
   ASSERT_TRUE(standalone.has_value());
   EXPECT_EQ(standalone->frontMatter.CollectionTitle, "Own");
   EXPECT_NE(standalone->Body.find("<a data-id=\"1\" class=\"footnote-link\">1</a>"),
             std::string::npos);
   EXPECT_EQ(standalone->Footnotes, "<ol><li id=\"footnote-1\" class=\"footnote\"> note</li></ol>");
 
-  auto combined = renderSection(path, "Handbook", 2);
+  auto combined = renderSection(config, path, "Handbook", 2);
   ASSERT_TRUE(combined.has_value());
   EXPECT_EQ(combined->frontMatter.CollectionTitle, "Handbook");
   EXPECT_EQ(combined->ToC, "");
@@ -168,7 +168,7 @@ TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
 TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
   std::string path = write("broken.md", "---\ntitle: [a, b]\n---\n# Title\n");
   LogCapture log;
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_EQ(log.count("error parsing front matter", "err="), 1);
   EXPECT_NE(section->Body.find("title: [a, b]"), std::string::npos);
@@ -183,7 +183,7 @@ TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
     std::string path =
         write("notes.md", std::string("# T\n\n<!-- ![p](pic.svg) -->") + after + "\n\nText.\n");
     LogCapture log;
-    auto section = renderSection(path, "", 0);
+    auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value());
     EXPECT_NE(section->Body.find("<div class=\"notes invisible\"><p><div><figure><img "
                                  "src=\"data:image/svg+xml;utf8,&lt;svg/&gt;\""),
@@ -197,7 +197,7 @@ TEST_F(RenderFiles, TreeDumpGoesToStandardOutput) {
   std::string path = write("hi.md", "Hi\n");
   config.ShowAST = true;
   ::testing::internal::CaptureStdout();
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   std::string dump = ::testing::internal::GetCapturedStdout();
   ASSERT_TRUE(section.has_value());
   EXPECT_EQ(dump, "\n--- AST ---\nDocument - Paragraph - Text(leaf): Hi\n-----------\n\n");
@@ -206,10 +206,10 @@ TEST_F(RenderFiles, TreeDumpGoesToStandardOutput) {
 TEST_F(RenderFiles, UnreadableFileIsAnUnloggedError) {
   std::string path = (dir_ / "missing.md").string();
   LogCapture log;
-  auto section = renderSection(path, "", 0);
+  auto section = renderSection(config, path, "", 0);
   ASSERT_FALSE(section.has_value());
   EXPECT_NE(section.error().message.find("missing.md"), std::string::npos);
-  auto page = Render(path, "", 0);
+  auto page = Render(config, path, "", 0);
   ASSERT_FALSE(page.has_value());
   EXPECT_EQ(page.error().message, section.error().message);
   EXPECT_EQ(log.text(), "");
@@ -218,7 +218,7 @@ TEST_F(RenderFiles, UnreadableFileIsAnUnloggedError) {
 TEST_F(RenderFiles, RenderMakesAWholePage) {
   std::string path =
       write("talk.md", "---\ntitle: Talk\n---\n# Talk\n\nSee[^1].\n\n[^1]: the note\n");
-  auto page = Render(path, "", 0);
+  auto page = Render(config, path, "", 0);
   ASSERT_TRUE(page.has_value()) << page.error().message;
   EXPECT_NE(page->find("<html"), std::string::npos);
   EXPECT_NE(page->find("id=\"talk\""), std::string::npos);
