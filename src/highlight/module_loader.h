@@ -20,16 +20,11 @@ struct HighlighterModule {
 
 inline constexpr std::string_view moduleFileName = "quirel-highlight.so";
 
-// Where the module is looked for, in order: beside the running program, in
-// ../lib/quirel/ from there, and, for test and benchmark programs only, in the
-// build folder they came from.
-std::vector<std::string> moduleSearchPaths();
-
 // Opens the first of the candidate files that exists and offers the expected
 // interface version.
 Result<HighlighterModule> openModule(std::span<const std::string> candidates);
 
-// The process's module, opened on the first call from moduleSearchPaths().
+// The process's module, opened on the first call from moduleSearchPaths.
 // A failure is remembered: the error says why highlighting is unavailable.
 const Result<HighlighterModule>& sharedModule();
 

@@ -1,15 +1,8 @@
 #include "serve/server.h"
 
-#include <dlfcn.h>
-
-#include <filesystem>
-
+#include "common/module_loader.h"
 #include "serve/live_reload.h"
 #include "serve/module/abi.h"
-
-// Defined only in test and benchmark programs (tests/support/build_tree_module.cpp), which
-// live in sub-folders of the build tree; an installed program never looks there.
-extern "C" [[gnu::weak]] const char* quirel_build_tree_module_dir();
 
 namespace quirel::serve {
 
@@ -25,53 +18,24 @@ struct ServeModule {
   quirel_serve_stop_fn stop = nullptr;
 };
 
-// Beside the running program, in ../lib/quirel/ from there, and for test and
-// benchmark programs in the build folder they came from.
-std::vector<std::string> moduleSearchPaths() {
-  std::vector<std::string> paths;
-  std::error_code error;
-  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (!error) {
-    const std::filesystem::path folder = program.parent_path();
-    paths.push_back((folder / kModuleFileName).string());
-    paths.push_back((folder.parent_path() / "lib" / "quirel" / kModuleFileName).string());
+Result<ServeModule> checkEntryPoints(LoadedModule loaded) {
+  auto version = moduleSymbol<quirel_serve_abi_version_fn>(loaded, QUIREL_SERVE_ABI_VERSION_SYMBOL);
+  ServeModule module{moduleSymbol<quirel_serve_bind_fn>(loaded, QUIREL_SERVE_BIND_SYMBOL),
+                     moduleSymbol<quirel_serve_start_fn>(loaded, QUIREL_SERVE_START_SYMBOL),
+                     moduleSymbol<quirel_serve_stop_fn>(loaded, QUIREL_SERVE_STOP_SYMBOL)};
+  if (!version || version() != QUIREL_SERVE_ABI_VERSION || !module.bind || !module.start ||
+      !module.stop) {
+    closeModule(loaded);
+    return fail("server module " + loaded.path + " lacks the expected entry points");
   }
-  if (&quirel_build_tree_module_dir != nullptr) {
-    paths.push_back(
-        (std::filesystem::path(quirel_build_tree_module_dir()) / kModuleFileName).string());
-  }
-  return paths;
-}
-
-template <class Function>
-Function symbol(void* handle, const char* name) {
-  return reinterpret_cast<Function>(dlsym(handle, name));
+  return module;
 }
 
 Result<ServeModule> openModule() {
-  std::string looked;
-  for (const std::string& path : moduleSearchPaths()) {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) {
-      looked += looked.empty() ? path : ", " + path;
-      continue;
-    }
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-      const char* reason = dlerror();
-      return fail("open server module: " + std::string(reason ? reason : "unknown reason"));
-    }
-    auto version = symbol<quirel_serve_abi_version_fn>(handle, QUIREL_SERVE_ABI_VERSION_SYMBOL);
-    ServeModule module{symbol<quirel_serve_bind_fn>(handle, QUIREL_SERVE_BIND_SYMBOL),
-                       symbol<quirel_serve_start_fn>(handle, QUIREL_SERVE_START_SYMBOL),
-                       symbol<quirel_serve_stop_fn>(handle, QUIREL_SERVE_STOP_SYMBOL)};
-    if (!version || version() != QUIREL_SERVE_ABI_VERSION || !module.bind || !module.start ||
-        !module.stop) {
-      return fail("server module " + path + " lacks the expected entry points");
-    }
-    return module;
-  }
-  return fail("server module not found (looked for " + looked + ")");
+  Result<LoadedModule> loaded =
+      openFirstModule(moduleSearchPaths(kModuleFileName), "server", SymbolBinding::now);
+  if (!loaded) return std::unexpected(loaded.error());
+  return checkEntryPoints(std::move(*loaded));
 }
 
 // Opened once per process and never closed.
