@@ -163,6 +163,43 @@ export async function hasClass(page, selector, name) {
       (element, cls) => element.classList.contains(cls), name);
 }
 
+// The whole documents the layout and print suites walk: the bundled demo talk,
+// the bundled handbook bound into one page, and the wide survey (a wide
+// table, a long code line, an unbreakable address, a definition list and
+// footnotes).
+export const wholeDocuments = [
+  {name: 'the demo talk', make: (ws) => renderFile(ws, join(examplesDir, 'talk', 'talk.md'))},
+  {
+    name: 'the handbook',
+    make: (ws) => bindCombined(ws, join(examplesDir, 'handbook', '_index.md')),
+  },
+  {name: 'the wide survey', make: (ws) => renderFixture(ws, 'survey.md')},
+];
+
+// Registers hooks that render `documents` once into a fresh workspace and
+// open a desktop browser for the file, and with `withPhone` a phone's browser
+// as well. The returned object holds the live values: `pages` maps each
+// document's name to its page, `desktop` and `handset` are the browsers.
+export function useDocumentPages(documents, {withPhone = false} = {}) {
+  const session = {workspace: null, pages: new Map(), desktop: null, handset: null};
+  before(async () => {
+    session.workspace = makeWorkspace();
+    for (const document of documents) {
+      session.pages.set(document.name, document.make(session.workspace));
+    }
+    session.desktop = await launchBrowser(session.workspace);
+    if (withPhone) {
+      session.handset = await launchBrowser(session.workspace, phone, 'phone-profile');
+    }
+  });
+  after(async () => {
+    await session.desktop?.close();
+    await session.handset?.close();
+    session.workspace?.remove();
+  });
+  return session;
+}
+
 // Registers the hooks most suites share: the fixture article rendered once
 // into a fresh workspace, one browser for the file, and a fresh tab per test
 // that must end without a script error. The returned object holds the live

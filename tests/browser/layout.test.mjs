@@ -2,30 +2,10 @@
 // the page, the text keeps a readable size, the fixed furniture never sits
 // on the text, and the footnote panel hides what passes behind it.
 import assert from 'node:assert/strict';
-import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {
-  bindCombined,
-  examplesDir,
-  launchBrowser,
-  makeWorkspace,
-  openPage,
-  phone,
-  renderFile,
-  renderFixture,
-} from './harness.mjs';
+import {openPage, phone, useDocumentPages, wholeDocuments} from './harness.mjs';
 
-const documents = [
-  {name: 'the demo talk', make: (ws) => renderFile(ws, join(examplesDir, 'talk', 'talk.md'))},
-  {
-    name: 'the handbook',
-    make: (ws) => bindCombined(ws, join(examplesDir, 'handbook', '_index.md')),
-  },
-  // A wide table, a long code line, an unbreakable address, a definition
-  // list and footnotes.
-  {name: 'the wide survey', make: (ws) => renderFixture(ws, 'survey.md')},
-];
 
 // Body text: reading size on a phone, the stylesheet's larger sizes (meant
 // for projectors) above it.
@@ -35,25 +15,7 @@ const windows = [
   {name: 'a 1280px window', mobile: false, viewport: {width: 1280, height: 800}, textPx: [24, 28]},
 ];
 
-let workspace;
-let desktop;
-let handset;
-const pages = new Map();
-
-before(async () => {
-  workspace = makeWorkspace();
-  for (const document of documents) {
-    pages.set(document.name, document.make(workspace));
-  }
-  desktop = await launchBrowser(workspace);
-  handset = await launchBrowser(workspace, phone, 'phone-profile');
-});
-
-after(async () => {
-  await desktop?.close();
-  await handset?.close();
-  workspace?.remove();
-});
+const session = useDocumentPages(wholeDocuments, {withPhone: true});
 
 // Walks the page a half window at a time and lists every place where a fixed
 // element (the footnote panel aside, which is meant to lie over the text)
@@ -137,10 +99,11 @@ async function footnotePanel(page) {
 
 for (const window of windows) {
   describe(`on ${window.name}`, () => {
-    for (const document of documents) {
+    for (const document of wholeDocuments) {
       test(`${document.name} fits, reads and keeps its text clear`, async () => {
-        const context = window.mobile ? handset : desktop;
-        const {page, record} = await openPage(context, pages.get(document.name), window.viewport);
+        const context = window.mobile ? session.handset : session.desktop;
+        const {page, record} =
+            await openPage(context, session.pages.get(document.name), window.viewport);
         const [low, high] = window.textPx;
         const layout = await page.evaluate(([low, high]) => {
           const sizes = [...document.querySelectorAll('.content > p')].map(
@@ -168,7 +131,8 @@ for (const window of windows) {
 
 describe('contents on a phone', () => {
   test('wait behind their button, open over the page and close on a jump', async () => {
-    const {page, record} = await openPage(handset, pages.get('the demo talk'), phone.viewport);
+    const {page, record} =
+        await openPage(session.handset, session.pages.get('the demo talk'), phone.viewport);
     const tocShown = () => page.locator('.toc').isVisible();
     assert.equal(await tocShown(), false);
     await page.locator('#btnContents').tap();

@@ -2,44 +2,11 @@
 // in a heading, every section of a combined page starts a page, and nothing
 // reaches past the margins.
 import assert from 'node:assert/strict';
-import {join} from 'node:path';
-import {after, before, describe, test} from 'node:test';
+import {describe, test} from 'node:test';
 
-import {
-  bindCombined,
-  examplesDir,
-  launchBrowser,
-  makeWorkspace,
-  openPage,
-  renderFile,
-  renderFixture,
-} from './harness.mjs';
+import {openPage, useDocumentPages, wholeDocuments} from './harness.mjs';
 
-const documents = [
-  {name: 'the demo talk', make: (ws) => renderFile(ws, join(examplesDir, 'talk', 'talk.md'))},
-  {
-    name: 'the handbook',
-    make: (ws) => bindCombined(ws, join(examplesDir, 'handbook', '_index.md')),
-  },
-  {name: 'the wide survey', make: (ws) => renderFixture(ws, 'survey.md')},
-];
-
-let workspace;
-let context;
-const pages = new Map();
-
-before(async () => {
-  workspace = makeWorkspace();
-  for (const document of documents) {
-    pages.set(document.name, document.make(workspace));
-  }
-  context = await launchBrowser(workspace);
-});
-
-after(async () => {
-  await context?.close();
-  workspace?.remove();
-});
+const session = useDocumentPages(wholeDocuments);
 
 // Lays the page out through the print button and describes every page.
 async function printedPages(page) {
@@ -78,10 +45,11 @@ async function printedPages(page) {
 }
 
 describe('paged print', () => {
-  for (const document of documents) {
+  for (const document of wholeDocuments) {
     test(`${document.name}: text on every page, no page ends in a heading, nothing past the margins`,
          async () => {
-           const {page, record} = await openPage(context, pages.get(document.name));
+           const {page, record} =
+               await openPage(session.desktop, session.pages.get(document.name));
            const sheets = await printedPages(page);
            assert.ok(sheets.length >= 3, `only ${sheets.length} pages`);
            assert.deepEqual(sheets.filter((sheet) => !sheet.hasText).map((s) => s.number), []);
@@ -96,7 +64,7 @@ describe('paged print', () => {
   }
 
   test('every section of a combined page starts a page', async () => {
-    const {page} = await openPage(context, pages.get('the handbook'));
+    const {page} = await openPage(session.desktop, session.pages.get('the handbook'));
     const sections = await page.evaluate(
         () => [...document.querySelectorAll('.content > .cover ~ h1')].map((h1) => h1.id));
     const sheets = await printedPages(page);

@@ -1,39 +1,19 @@
 // Presenting a talk: keys that move from section to section, and a presenter
 // view in a second window that the page writes itself.
 import assert from 'node:assert/strict';
-import {join} from 'node:path';
-import {after, afterEach, before, beforeEach, describe, test} from 'node:test';
+import {afterEach, beforeEach, describe, test} from 'node:test';
 
-import {
-  examplesDir,
-  launchBrowser,
-  makeWorkspace,
-  openPage,
-  renderFile,
-  renderFixture,
-} from './harness.mjs';
+import {openPage, useDocumentPages, wholeDocuments} from './harness.mjs';
 
-let workspace;
-let context;
-let talkPage;
-let surveyPage;
+const session = useDocumentPages(
+    wholeDocuments.filter((document) => document.name !== 'the handbook'));
+const talk = () => session.pages.get('the demo talk');
+const survey = () => session.pages.get('the wide survey');
 let page;
 let record;
 
-before(async () => {
-  workspace = makeWorkspace();
-  talkPage = renderFile(workspace, join(examplesDir, 'talk', 'talk.md'));
-  surveyPage = renderFixture(workspace, 'survey.md');
-  context = await launchBrowser(workspace);
-});
-
-after(async () => {
-  await context?.close();
-  workspace?.remove();
-});
-
 beforeEach(async () => {
-  ({page, record} = await openPage(context, talkPage, {width: 1280, height: 800}));
+  ({page, record} = await openPage(session.desktop, talk(), {width: 1280, height: 800}));
 });
 
 afterEach(async () => {
@@ -127,7 +107,7 @@ describe('section keys', () => {
   });
 
   test('a document without level-2 headings moves between its level-1 headings', async () => {
-    const {page: flat, record: flatRecord} = await openPage(context, surveyPage);
+    const {page: flat, record: flatRecord} = await openPage(session.desktop, survey());
     await flat.evaluate(() => {
       for (const h2 of document.querySelectorAll('.content h2')) {
         const h1 = document.createElement('h1');
@@ -163,7 +143,8 @@ describe('section keys', () => {
 
 describe('presenter view', () => {
   async function openPresenter() {
-    const [view] = await Promise.all([context.waitForEvent('page'), page.keyboard.press('p')]);
+    const [view] =
+        await Promise.all([session.desktop.waitForEvent('page'), page.keyboard.press('p')]);
     await view.waitForSelector('#notes');
     return view;
   }
