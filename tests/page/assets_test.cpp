@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "common/file.h"
@@ -160,6 +161,22 @@ TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
   }
 }
 
+// The reader script's source is the folder of its parts, joined.
+std::optional<std::string> assetSource(std::string_view name) {
+  const fs::path path = fs::path(QUIREL_SOURCE_DIR) / name;
+  if (name != "assets/scripts/script.js") {
+    auto source = readFile(path.string());
+    return source ? std::optional(*source) : std::nullopt;
+  }
+  std::string joined;
+  for (const auto& part : fs::directory_iterator(path.parent_path() / "script")) {
+    auto source = readFile(part.path().string());
+    if (!source) return std::nullopt;
+    joined += *source;
+  }
+  return joined;
+}
+
 TEST(BuiltinFiles, StylesheetsAndScriptsAreMinified) {
   // The files under assets/ are written to be read; what goes into every page
   // is not.
@@ -170,10 +187,17 @@ TEST(BuiltinFiles, StylesheetsAndScriptsAreMinified) {
     EXPECT_EQ(bytes.find("/*"), std::string_view::npos) << name;
     EXPECT_EQ(bytes.find("\n "), std::string_view::npos) << name;
     EXPECT_EQ(bytes.find("  "), std::string_view::npos) << name;
-    auto source = readFile(std::string(QUIREL_SOURCE_DIR) + "/" + std::string(name));
+    auto source = assetSource(name);
     ASSERT_TRUE(source) << name;
     EXPECT_LT(bytes.size(), source->size()) << name;
   }
+}
+
+TEST(BuiltinFiles, ReaderScriptHoldsEveryPart) {
+  // The page's inline handlers call functions of both parts.
+  std::string_view script = *readBuiltin("assets/scripts/script.js");
+  for (std::string_view function : {"function init(", "function togglePresenter("})
+    EXPECT_NE(script.find(function), std::string_view::npos) << function;
 }
 }  // namespace
 }  // namespace quirel::page
