@@ -96,10 +96,10 @@ Result<Collection> readCollection(const std::string& indexPath) {
 
 Result<int> Bind(const Config& config, const std::string& indexPath, const std::string& mode,
                  const PageOutput& output) {
-  render::OutputFile made = render::MakeOutputFile(indexPath);
-  if (made.error) {
-    log::error("failed to make output directory", {{"err", *made.error}});
-    return std::unexpected(*made.error);
+  Result<std::string> made = render::MakeOutputFile(indexPath);
+  if (!made) {
+    log::error("failed to make output directory", {{"err", made.error()}});
+    return std::unexpected(made.error());
   }
   auto collection = readCollection(indexPath);
   if (!collection) return std::unexpected(collection.error());

@@ -39,12 +39,12 @@ bool renderOne(const std::string& input, bool strict, PageOutput& pages, Written
     log::error("input file is not markdown", {{"file", input}});
     return false;
   }
-  render::OutputFile output = render::MakeOutputFile(input);
-  if (output.error) {
-    log::error("failed to make output directory", {{"file", input}, {"err", *output.error}});
+  Result<std::string> output = render::MakeOutputFile(input);
+  if (!output) {
+    log::error("failed to make output directory", {{"file", input}, {"err", output.error()}});
     return false;
   }
-  const std::string file = pages.fileOf(output.path);
+  const std::string file = pages.fileOf(*output);
   if (auto earlier = written.find(file); earlier != written.end()) {
     log::error("page written already by another file of this run",
                {{"file", input}, {"page", file}, {"by", earlier->second}});

@@ -45,12 +45,14 @@ std::string OutputPath(const std::string& input) {
   return path::join(config.OutputDirectory, makeSlug(stem) + ".html");
 }
 
-OutputFile MakeOutputFile(const std::string& input) {
+Result<std::string> MakeOutputFile(const std::string& input) {
   std::string output = OutputPath(input);
   // The page itself is written whole later, so a failed run leaves an
   // earlier page as it was.
-  if (Status made = makeDirectories(path::dirName(output)); !made) return {output, made.error()};
-  return {output, std::nullopt};
+  if (Status made = makeDirectories(path::dirName(output)); !made) {
+    return std::unexpected(made.error());
+  }
+  return output;
 }
 
 }  // namespace quirel::render

@@ -57,7 +57,7 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
     log::error(message);
     return fail(message);
   }
-  std::optional<Error> failed = decode(read.values, defaultValues(*home), config);
+  Status decoded = decode(read.values, defaultValues(*home), config);
   config.FileKeys.clear();
   for (const auto& [key, value] : read.values) config.FileKeys.push_back(key);
   log::setupLogger(chosenLevel());
@@ -65,7 +65,7 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
   if (read.outcome == FileSettings::Outcome::NotFound) {
     log::debug("config not found, loading defaults", {{"path", file}});
   }
-  if (failed) log::error("could not unmarshal config", {{"err", *failed}});
+  if (!decoded) log::error("could not unmarshal config", {{"err", decoded.error()}});
   warnAboutFile(read.values);
   return {};
 }

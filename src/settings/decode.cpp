@@ -114,7 +114,7 @@ std::optional<bool> parseBoolLiteral(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<Error> decode(const Values& file, const Values& defaults, Config& into) {
+Status decode(const Values& file, const Values& defaults, Config& into) {
   std::vector<std::string> problems;
   auto lookup = [&](const char* key) -> const Value* {
     for (const Values* source : {&file, &defaults}) {
@@ -162,12 +162,12 @@ std::optional<Error> decode(const Values& file, const Values& defaults, Config& 
   text("print_style_path", into.PrintStylePath);
   text("browser_path", into.BrowserPath);
   seconds("pdf_timeout", into.PdfTimeout);
-  if (problems.empty()) return std::nullopt;
+  if (problems.empty()) return {};
   std::string message = problems.size() == 1
                             ? std::string("1 setting could not be decoded:")
                             : std::to_string(problems.size()) + " settings could not be decoded:";
   for (const std::string& problem : problems) message += "\n* " + problem;
-  return Error{std::move(message)};
+  return fail(std::move(message));
 }
 
 std::span<const std::string_view> knownKeys() {

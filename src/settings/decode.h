@@ -18,9 +18,9 @@ std::optional<bool> parseBoolLiteral(std::string_view text);
 // Decodes the file's values over the defaults into the record, leniently:
 // booleans from numbers and boolean literals, texts from numbers and
 // booleans. A null value counts as absent. A field whose value cannot be
-// converted keeps what it held; the error names every such key, one per
-// line.
-std::optional<Error> decode(const Values& file, const Values& defaults, Config& into);
+// converted keeps what it held, and the others are decoded all the same; the
+// error names every such key, one per line.
+Status decode(const Values& file, const Values& defaults, Config& into);
 
 // Every setting's key, as a settings file spells it.
 std::span<const std::string_view> knownKeys();

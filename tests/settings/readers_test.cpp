@@ -46,7 +46,7 @@ TEST(Formats, EveryFormatReadsTheSameSettings) {
     FileSettings read = readSettingsFile(kFixtures + name);
     ASSERT_EQ(read.outcome, FileSettings::Outcome::Read) << read.message;
     Config config;
-    EXPECT_EQ(decode(read.values, {}, config), std::nullopt);
+    EXPECT_TRUE(decode(read.values, {}, config));
     EXPECT_EQ(config.LogLevel, "debug");
     EXPECT_FALSE(config.EmbedFonts);
     EXPECT_EQ(config.OutputDirectory, "out");
@@ -71,7 +71,7 @@ TEST(Formats, ByteOrderMarkIsNotPartOfTheFirstKey) {
     FileSettings read = readSettingsFile(path);
     ASSERT_EQ(read.outcome, FileSettings::Outcome::Read) << read.message;
     Config config;
-    EXPECT_EQ(decode(read.values, {}, config), std::nullopt);
+    EXPECT_TRUE(decode(read.values, {}, config));
     EXPECT_EQ(config.LogLevel, "debug");
   }
   std::filesystem::remove_all(dir);
@@ -216,10 +216,10 @@ TEST(Decode, LenientConversions) {
     Config config;
     config.ShowAST = true;  // a failing field keeps what it held
     config.LogLevel = "kept";
-    auto error = decode({{"show_ast", c.value}, {"log_level", c.value}}, {}, config);
+    Status decoded = decode({{"show_ast", c.value}, {"log_level", c.value}}, {}, config);
     EXPECT_EQ(config.ShowAST, c.asBool.value_or(true));
     EXPECT_EQ(config.LogLevel, c.asText.value_or("kept"));
-    EXPECT_EQ(error.has_value(), !c.asBool || !c.asText);
+    EXPECT_EQ(decoded.has_value(), c.asBool && c.asText);
   }
 }
 
@@ -227,13 +227,13 @@ TEST(Decode, FileOverDefaultsAndErrorNamesEachKey) {
   Values defaults = {{"embed_fonts", Value::of(true)},
                      {"js_path", Value::of(std::string("/d.js"))}};
   Config config;
-  auto error = decode({{"embed_fonts", Value::of(std::string("maybe"))},
-                       {"print_style_path", Value::other("a mapping")},
-                       {"web_style_path", Value::of(std::string("w.css"))},
-                       {"js_path", Value::null()}},
-                      defaults, config);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message,
+  Status decoded = decode({{"embed_fonts", Value::of(std::string("maybe"))},
+                           {"print_style_path", Value::other("a mapping")},
+                           {"web_style_path", Value::of(std::string("w.css"))},
+                           {"js_path", Value::null()}},
+                          defaults, config);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message,
             "2 settings could not be decoded:\n"
             "* embed_fonts: cannot use \"maybe\" as a boolean\n"
             "* print_style_path: cannot use a mapping as a text");
@@ -262,14 +262,14 @@ TEST(Decode, TimeoutIsAPositiveNumberOfSeconds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value.text + "/" + std::to_string(c.value.integer));
     Config config;
-    auto error = decode({{"pdf_timeout", c.value}}, {{"pdf_timeout", Value::of(60LL)}}, config);
+    Status decoded = decode({{"pdf_timeout", c.value}}, {{"pdf_timeout", Value::of(60LL)}}, config);
     EXPECT_EQ(config.PdfTimeout, c.seconds.value_or(60));
-    EXPECT_EQ(error.has_value(), !c.seconds);
+    EXPECT_EQ(decoded.has_value(), c.seconds.has_value());
   }
   Config config;
-  auto error = decode({{"pdf_timeout", Value::of(-3LL)}}, {}, config);
-  ASSERT_TRUE(error);
-  EXPECT_EQ(error->message,
+  Status decoded = decode({{"pdf_timeout", Value::of(-3LL)}}, {}, config);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message,
             "1 setting could not be decoded:\n"
             "* pdf_timeout: cannot use -3 as a number of seconds above 0");
 }
