@@ -51,11 +51,61 @@ int firstNonSpace(std::u16string_view line, const CharTables& chars) {
   return i;
 }
 
+// What a line's scan keeps from one offset to the next.
+struct LineScan {
+  std::u16string_view line;
+  const CharTables& chars;
+  int nonSpace = -1;  // found when a rule first asks for it
+  // Skip positions of rules that use captures hold only for the captures
+  // they were found with.
+  Captures lastSkipCaptures;
+};
+
+// What the first rule of the current context that matches at an offset did.
+struct RuleStep {
+  int next = 0;  // where the match ends; at or before the offset when none matched
+  const Format* format = nullptr;
+  bool lookedAhead = false;
+  bool lineContinues = false;
+};
+
+RuleStep applyFirstMatch(HighlightState& state, LineScan& scan, int offset) {
+  RuleStep step;
+  for (Rule* rule : top(state)->rules) {
+    if (rule->column >= 0 && rule->column != offset) continue;
+    if (rule->firstNonSpace) {
+      if (scan.nonSpace < 0) scan.nonSpace = firstNonSpace(scan.line, scan.chars);
+      if (offset > scan.nonSpace) continue;
+    }
+    const Captures& captures = state.stack.back().captures;
+    if (rule->dynamic && scan.lastSkipCaptures != captures) ++skipGeneration;
+    const int skip = rule->skipLine == skipGeneration ? rule->skipOffset : 0;
+    if (skip < 0 || skip > offset) continue;
+    RuleMatch match = matchRule(*rule, scan.line, offset, captures, scan.chars);
+    step.next = match.end;
+    if (match.skip < 0 || match.skip > skip) {
+      rule->skipLine = skipGeneration;
+      rule->skipOffset = match.skip;
+      if (rule->dynamic) scan.lastSkipCaptures = captures;
+    }
+    if (step.next <= offset) continue;
+    switchContext(state, rule->context, std::move(match.captures));
+    if (rule->lookAhead) {
+      step.lookedAhead = true;
+      return step;
+    }
+    step.format = rule->format->id != 0 ? rule->format : top(state)->attribute;
+    step.lineContinues = step.next == static_cast<int>(scan.line.size()) &&
+                         rule->type == syntax::RuleType::LineContinue;
+    return step;
+  }
+  return step;
+}
+
 }  // namespace
 
 void highlightLine(Definition& definition, std::u16string_view line, HighlightState& state,
                    std::vector<FormatRange>& ranges) {
-  const CharTables& chars = syntaxData().chars;
   if (state.stack.empty()) state.stack.push_back({definition.initialContext(), {}});
   if (line.empty()) {
     followEmptyLine(state);
@@ -63,19 +113,12 @@ void highlightLine(Definition& definition, std::u16string_view line, HighlightSt
     return;
   }
   ++skipGeneration;
-  // Skip positions of rules that use captures hold only for the captures
-  // they were found with.
-  Captures lastSkipCaptures;
-  const auto skipOf = [](const Rule& rule) {
-    return rule.skipLine == skipGeneration ? rule.skipOffset : 0;
-  };
-
+  LineScan scan{line, syntaxData().chars, -1, {}};
   const int size = static_cast<int>(line.size());
   bool lineContinues = false;
   const Format* current = top(state)->attribute;
   int begin = 0;
   int offset = 0;
-  int nonSpace = -1;
   int lastOffset = 0;
   int stalls = 0;
   do {
@@ -85,52 +128,23 @@ void highlightLine(Definition& definition, std::u16string_view line, HighlightSt
       lastOffset = offset;
       stalls = 0;
     }
-    bool lookedAhead = false;
-    int next = 0;
-    const Format* format = nullptr;
-    for (Rule* rule : top(state)->rules) {
-      if (rule->column >= 0 && rule->column != offset) continue;
-      if (rule->firstNonSpace) {
-        if (nonSpace < 0) nonSpace = firstNonSpace(line, chars);
-        if (offset > nonSpace) continue;
-      }
-      const Captures& captures = state.stack.back().captures;
-      if (rule->dynamic && lastSkipCaptures != captures) ++skipGeneration;
-      const int skip = skipOf(*rule);
-      if (skip < 0 || skip > offset) continue;
-      RuleMatch match = matchRule(*rule, line, offset, captures, chars);
-      next = match.end;
-      if (match.skip < 0 || match.skip > skip) {
-        rule->skipLine = skipGeneration;
-        rule->skipOffset = match.skip;
-        if (rule->dynamic) lastSkipCaptures = captures;
-      }
-      if (next <= offset) continue;
-      if (rule->lookAhead) {
-        switchContext(state, rule->context, std::move(match.captures));
-        lookedAhead = true;
-        break;
-      }
-      switchContext(state, rule->context, std::move(match.captures));
-      format = rule->format->id != 0 ? rule->format : top(state)->attribute;
-      if (next == size && rule->type == syntax::RuleType::LineContinue) lineContinues = true;
-      break;
-    }
-    if (lookedAhead) continue;
-    if (next <= offset) {
+    RuleStep step = applyFirstMatch(state, scan, offset);
+    if (step.lookedAhead) continue;
+    lineContinues = lineContinues || step.lineContinues;
+    if (step.next <= offset) {
       if (top(state)->fallthrough) {
         switchContext(state, top(state)->fallthroughContext, {});
         continue;
       }
-      next = offset + 1;
-      format = top(state)->attribute;
+      step.next = offset + 1;
+      step.format = top(state)->attribute;
     }
-    if (format != current && format->id != current->id) {
+    if (step.format != current && step.format->id != current->id) {
       if (offset > 0) ranges.push_back({begin, offset - begin, current});
       begin = offset;
-      current = format;
+      current = step.format;
     }
-    offset = next;
+    offset = step.next;
   } while (offset < size);
   if (begin < offset) ranges.push_back({begin, size - begin, current});
   if (!lineContinues) followLineEnd(state);
