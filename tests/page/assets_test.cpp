@@ -161,15 +161,16 @@ TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
   }
 }
 
-// The reader script's source is the folder of its parts, joined.
+// An asset kept in parts has, instead of its file, a folder of the same name
+// without the extension; its source is the parts joined.
 std::optional<std::string> assetSource(std::string_view name) {
   const fs::path path = fs::path(QUIREL_SOURCE_DIR) / name;
-  if (name != "assets/scripts/script.js") {
+  if (fs::exists(path)) {
     auto source = readFile(path.string());
     return source ? std::optional(*source) : std::nullopt;
   }
   std::string joined;
-  for (const auto& part : fs::directory_iterator(path.parent_path() / "script")) {
+  for (const auto& part : fs::directory_iterator(fs::path(path).replace_extension())) {
     auto source = readFile(part.path().string());
     if (!source) return std::nullopt;
     joined += *source;

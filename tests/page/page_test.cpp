@@ -353,8 +353,9 @@ TEST(InlineFonts, OnlyFontFaceRulesWithKnownAddressesChange) {
 }
 
 TEST(InlineFonts, TheBaseStylesheetNamesExactlyTheKnownAddresses) {
-  // Every font address written in the base stylesheet, in its source form.
-  std::ifstream in(std::string(QUIREL_SOURCE_DIR) + "/assets/styles/base.css");
+  // Every font address written in the base stylesheet's font faces, in its
+  // source form.
+  std::ifstream in(std::string(QUIREL_SOURCE_DIR) + "/assets/styles/base/fonts.css");
   std::string css((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::vector<std::string> written;
   for (auto at = css.find("url(\""); at != css.npos; at = css.find("url(\"", at + 1))
