@@ -114,6 +114,53 @@ void writeType(RuleType type, BlobWriter& out) {
   out.number(static_cast<std::uint8_t>(type));
 }
 
+// A text to find; one or two plain characters are found by the cheaper
+// rule that finds the same.
+bool writeStringDetect(const QXmlStreamAttributes& attrs, BlobWriter& rule) {
+  const QStringView text = attrs.value(QLatin1String("String"));
+  if (text.isEmpty()) return false;
+  const bool insensitive = attrIsTrue(attrs.value(QLatin1String("insensitive")));
+  const bool dynamic = attrIsTrue(attrs.value(QLatin1String("dynamic")));
+  if (!dynamic && text.size() == 1) {
+    const QChar c = text.at(0);
+    if (!insensitive || c.toLower() == c.toUpper()) {
+      writeType(RuleType::DetectChar, rule);
+      rule.number(c.unicode());
+      rule.flag(false);
+      rule.number(0);
+    } else {
+      writeType(RuleType::AnyChar, rule);
+      rule.text(QString(c.toLower()) + c.toUpper());
+    }
+  } else if (!insensitive && !dynamic && text.size() == 2) {
+    writeType(RuleType::Detect2Chars, rule);
+    rule.number(text.at(0).unicode());
+    rule.number(text.at(1).unicode());
+  } else {
+    writeType(RuleType::StringDetect, rule);
+    rule.text(text);
+    rule.flag(insensitive);
+    rule.flag(dynamic);
+  }
+  return true;
+}
+
+// A set of characters; a set of one is found as that character.
+bool writeAnyChar(const QXmlStreamAttributes& attrs, BlobWriter& rule) {
+  const QStringView chars = attrs.value(QLatin1String("String"));
+  if (chars.isEmpty()) return false;
+  if (chars.size() == 1) {
+    writeType(RuleType::DetectChar, rule);
+    rule.number(chars.at(0).unicode());
+    rule.flag(false);
+    rule.number(0);
+  } else {
+    writeType(RuleType::AnyChar, rule);
+    rule.text(chars);
+  }
+  return true;
+}
+
 // One rule in the normalised form the loader gives it, or nothing when the
 // loader would drop it (a missing or malformed attribute, an unknown element).
 bool writeRule(QXmlStreamReader& reader, BlobWriter& out) {
@@ -160,31 +207,7 @@ bool writeRule(QXmlStreamReader& reader, BlobWriter& out) {
     rule.flag(overrides);
     rule.flag(overrides && attrIsTrue(value("insensitive")));
   } else if (name == QLatin1String("StringDetect")) {
-    const QStringView text = value("String");
-    if (text.isEmpty()) return false;
-    const bool insensitive = attrIsTrue(value("insensitive"));
-    const bool dynamic = attrIsTrue(value("dynamic"));
-    if (!dynamic && text.size() == 1) {
-      const QChar c = text.at(0);
-      if (!insensitive || c.toLower() == c.toUpper()) {
-        writeType(RuleType::DetectChar, rule);
-        rule.number(c.unicode());
-        rule.flag(false);
-        rule.number(0);
-      } else {
-        writeType(RuleType::AnyChar, rule);
-        rule.text(QString(c.toLower()) + c.toUpper());
-      }
-    } else if (!insensitive && !dynamic && text.size() == 2) {
-      writeType(RuleType::Detect2Chars, rule);
-      rule.number(text.at(0).unicode());
-      rule.number(text.at(1).unicode());
-    } else {
-      writeType(RuleType::StringDetect, rule);
-      rule.text(text);
-      rule.flag(insensitive);
-      rule.flag(dynamic);
-    }
+    if (!writeStringDetect(attrs, rule)) return false;
   } else if (name == QLatin1String("WordDetect")) {
     if (value("String").isEmpty()) return false;
     writeType(RuleType::WordDetect, rule);
@@ -192,17 +215,7 @@ bool writeRule(QXmlStreamReader& reader, BlobWriter& out) {
     writeDelimiterOverrides(attrs, rule);
     rule.flag(attrIsTrue(value("insensitive")));
   } else if (name == QLatin1String("AnyChar")) {
-    const QStringView chars = value("String");
-    if (chars.isEmpty()) return false;
-    if (chars.size() == 1) {
-      writeType(RuleType::DetectChar, rule);
-      rule.number(chars.at(0).unicode());
-      rule.flag(false);
-      rule.number(0);
-    } else {
-      writeType(RuleType::AnyChar, rule);
-      rule.text(chars);
-    }
+    if (!writeAnyChar(attrs, rule)) return false;
   } else if (name == QLatin1String("LineContinue")) {
     writeType(RuleType::LineContinue, rule);
     rule.number(value("char").isEmpty() ? u'\\' : value("char").at(0).unicode());
