@@ -88,8 +88,8 @@ inline void templateText(const std::uint8_t* data, std::size_t size) {
 
   // Field names and values come from the rest, one per line: "name=value"
   // gives a text, "name" alone a boolean, "name[]=a,b" a list of texts.
-  page::value root;
-  root.kind = page::valueKind::record;
+  page::Value root;
+  root.kind = page::ValueKind::record;
   std::size_t start = 0;
   while (start < rest.size()) {
     std::size_t end = rest.find('\n', start);
@@ -98,33 +98,33 @@ inline void templateText(const std::uint8_t* data, std::size_t size) {
     start = end + 1;
     const std::size_t equals = line.find('=');
     if (equals == std::string_view::npos) {
-      root.add(line, page::value::ofBool(line.size() % 2 == 0));
+      root.add(line, page::Value::ofBool(line.size() % 2 == 0));
       continue;
     }
     std::string_view name = line.substr(0, equals);
     const std::string_view content = line.substr(equals + 1);
     if (name.ends_with("[]")) {
       name.remove_suffix(2);
-      page::value list;
-      list.kind = page::valueKind::list;
+      page::Value list;
+      list.kind = page::ValueKind::list;
       std::size_t from = 0;
       while (from <= content.size()) {
         std::size_t comma = content.find(',', from);
         if (comma == std::string_view::npos) comma = content.size();
-        list.members.push_back(page::value::ofText(content.substr(from, comma - from)));
+        list.members.push_back(page::Value::ofText(content.substr(from, comma - from)));
         from = comma + 1;
       }
       root.add(name, std::move(list));
     } else {
-      const auto kind = name.starts_with("html") ? page::valueKind::html : page::valueKind::text;
-      root.add(name, page::value::ofText(content, kind));
+      const auto kind = name.starts_with("html") ? page::ValueKind::html : page::ValueKind::text;
+      root.add(name, page::Value::ofText(content, kind));
     }
   }
   // The record also reaches templates under a nested name, for "with" and "$" paths.
-  page::value outer = root;
+  page::Value outer = root;
   outer.add("Page", root);
 
-  page::templateSet set;
+  page::TemplateSet set;
   if (!page::parseTemplates(set, "fuzz", source)) return;
   for (const auto& [name, unused] : set.templates) {
     static_cast<void>(unused);

@@ -109,12 +109,12 @@ Result<int> Bind(const Config& config, const std::string& indexPath, const std::
   return mode == "combined" ? 1 : static_cast<int>(collection->sections.size()) + 1;
 }
 
-Result<std::vector<boundPage>> bindPages(const Config& config, const Collection& collection,
+Result<std::vector<BoundPage>> bindPages(const Config& config, const Collection& collection,
                                          const std::string& mode) {
-  std::vector<boundPage> pages;
+  std::vector<BoundPage> pages;
   PageOutput memory;
   memory.emit = [&pages](const std::string& path, std::string page) -> Status {
-    pages.push_back(boundPage{path, std::move(page)});
+    pages.push_back(BoundPage{path, std::move(page)});
     return {};
   };
   if (Status bound = bindPlanned(config, collection, mode, memory); !bound) {
@@ -123,7 +123,7 @@ Result<std::vector<boundPage>> bindPages(const Config& config, const Collection&
   return pages;
 }
 
-Result<boundPage> bindSectionPage(const Config& config, const Collection& collection,
+Result<BoundPage> bindSectionPage(const Config& config, const Collection& collection,
                                   const Section& section) {
   auto pages = planPages(collection.indexPath, collection.sections, true);
   if (!pages) return std::unexpected(pages.error());
@@ -140,7 +140,7 @@ Result<boundPage> bindSectionPage(const Config& config, const Collection& collec
   auto page =
       render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
   if (!page) return std::unexpected(page.error());
-  return boundPage{path, std::move(*page)};
+  return BoundPage{path, std::move(*page)};
 }
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {

@@ -20,7 +20,7 @@ struct Collection {
 };
 
 // A page of a collection built in memory: the path bind writes it to.
-struct boundPage {
+struct BoundPage {
   std::string path;
   std::string text;
 };
@@ -44,11 +44,11 @@ Result<int> Bind(const Config& config, const std::string& indexPath, const std::
 
 // Every page Bind would write, in its order (the cover last), without
 // touching the disk.
-Result<std::vector<boundPage>> bindPages(const Config& config, const Collection& collection,
+Result<std::vector<BoundPage>> bindPages(const Config& config, const Collection& collection,
                                          const std::string& mode);
 
 // The separated-mode page of one of the collection's sections.
-Result<boundPage> bindSectionPage(const Config& config, const Collection& collection,
+Result<BoundPage> bindSectionPage(const Config& config, const Collection& collection,
                                   const Section& section);
 
 Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath);

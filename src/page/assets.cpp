@@ -36,10 +36,10 @@ Result<std::vector<std::string>> matchPattern(const std::string& pattern) {
   return names;
 }
 
-Result<templateSet> loadOverrideTemplates(const std::string& pattern) {
+Result<TemplateSet> loadOverrideTemplates(const std::string& pattern) {
   auto names = matchPattern(pattern);
   if (!names) return std::unexpected(names.error());
-  templateSet set;
+  TemplateSet set;
   for (const auto& name : *names) {
     struct stat info {};
     if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
@@ -54,13 +54,13 @@ Result<templateSet> loadOverrideTemplates(const std::string& pattern) {
 
 }  // namespace
 
-Result<templateSet> builtinTemplates() {
-  templateSet set;
-  std::vector<builtinFile> files;
+Result<TemplateSet> builtinTemplates() {
+  TemplateSet set;
+  std::vector<BuiltinFile> files;
   for (const auto& file : builtinFiles())
     if (file.name.starts_with("templates/")) files.push_back(file);
   std::sort(files.begin(), files.end(),
-            [](const builtinFile& a, const builtinFile& b) { return a.name < b.name; });
+            [](const BuiltinFile& a, const BuiltinFile& b) { return a.name < b.name; });
   if (files.empty()) return fail("open templates: file does not exist");
   for (const auto& file : files)
     if (auto s = parseTemplates(set, path::baseName(file.name), file.bytes); !s)
@@ -68,7 +68,7 @@ Result<templateSet> builtinTemplates() {
   return set;
 }
 
-Result<templateSet> loadTemplates(std::string_view pattern, bool chosen) {
+Result<TemplateSet> loadTemplates(std::string_view pattern, bool chosen) {
   if (!pattern.empty()) {
     if (auto set = loadOverrideTemplates(std::string(pattern))) return set;
     const auto report = chosen ? log::warn : log::debug;

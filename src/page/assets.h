@@ -15,10 +15,10 @@ namespace quirel::page {
 // "override templates not found, using embedded" is logged and the built-in
 // templates are parsed instead. The line is a warning when the user chose
 // the pattern, and a debug line for the default one, which is usually absent.
-Result<templateSet> loadTemplates(std::string_view pattern, bool chosen = true);
+Result<TemplateSet> loadTemplates(std::string_view pattern, bool chosen = true);
 
 // The built-in templates, every file under "templates/".
-Result<templateSet> builtinTemplates();
+Result<TemplateSet> builtinTemplates();
 
 // The override file's bytes, or (with the line "override asset not found,
 // using embedded" when the override cannot be read; a warning only for a

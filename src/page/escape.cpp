@@ -175,15 +175,15 @@ void jsRegexp(std::string_view in, std::string& out) {
   }
 }
 
-void jsValue(const value& v, std::string& out) {
+void jsValue(const Value& v, std::string& out) {
   switch (v.kind) {
-    case valueKind::missing:
+    case ValueKind::missing:
       out += "null";
       return;
-    case valueKind::boolean:
+    case ValueKind::boolean:
       out += v.truth ? "true" : "false";
       return;
-    case valueKind::list:
+    case ValueKind::list:
       out += '[';
       for (std::size_t i = 0; i < v.members.size(); ++i) {
         if (i > 0) out += ',';
@@ -191,7 +191,7 @@ void jsValue(const value& v, std::string& out) {
       }
       out += ']';
       return;
-    case valueKind::record:
+    case ValueKind::record:
       out += '{';
       for (std::size_t i = 0; i < v.members.size(); ++i) {
         if (i > 0) out += ',';

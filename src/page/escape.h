@@ -37,7 +37,7 @@ void jsString(std::string_view in, std::string& out);
 void jsRegexp(std::string_view in, std::string& out);
 // A whole JavaScript expression: texts as double-quoted literals, booleans,
 // null for missing data, arrays and objects for lists and records.
-void jsValue(const value& v, std::string& out);
+void jsValue(const Value& v, std::string& out);
 
 // The body of a CSS string.
 void cssString(std::string_view in, std::string& out);

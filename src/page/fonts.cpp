@@ -47,8 +47,8 @@ std::string packageFile(const PackagedFace& face, std::string_view script,
   return url;
 }
 
-std::vector<fontSource> makeFontSources() {
-  std::vector<fontSource> sources;
+std::vector<FontSource> makeFontSources() {
+  std::vector<FontSource> sources;
   for (const auto& face : kFaces) {
     sources.push_back({packageFile(face, "all", ".woff"), face.file});
     std::span<const std::string_view> scripts = kOpenSansScripts;
@@ -107,8 +107,8 @@ std::string keptDescriptors(std::string_view body) {
 
 }  // namespace
 
-std::span<const fontSource> fontSources() {
-  static const std::vector<fontSource> sources = makeFontSources();
+std::span<const FontSource> fontSources() {
+  static const std::vector<FontSource> sources = makeFontSources();
   return sources;
 }
 

@@ -9,7 +9,7 @@
 namespace quirel::page {
 
 // A web-font URL of the base stylesheet and the built-in font of its face.
-struct fontSource {
+struct FontSource {
   std::string url;
   std::string_view file;  // under "assets/fonts/"
 };
@@ -17,7 +17,7 @@ struct fontSource {
 // Every font URL of the base stylesheet, exactly as written there: for each
 // of the six faces the font packages' files of one script each and their file
 // of the whole font.
-std::span<const fontSource> fontSources();
+std::span<const FontSource> fontSources();
 
 // Looks a built-in file up by its tree name.
 using FileLookup = std::function<std::optional<std::string_view>(std::string_view)>;

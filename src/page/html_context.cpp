@@ -83,7 +83,7 @@ bool endsAttributeValue(const HtmlContext& c, char ch) {
 
 // The value escaped for what it is inside an attribute, before the
 // attribute's own HTML escaping.
-std::string attributeContent(HtmlContext& c, const value& v, std::string_view raw) {
+std::string attributeContent(HtmlContext& c, const Value& v, std::string_view raw) {
   std::string s;
   switch (c.attribute) {
     case AttributeKind::plain:
@@ -332,10 +332,10 @@ void writeTemplateText(HtmlContext& c, std::string_view text, std::string& out) 
 
 namespace {
 
-void writeScriptValue(HtmlContext& c, const value& v, std::string_view raw, std::string& out) {
+void writeScriptValue(HtmlContext& c, const Value& v, std::string_view raw, std::string& out) {
   switch (c.js) {
     case JsState::code:
-      if (v.kind == valueKind::script) {
+      if (v.kind == ValueKind::script) {
         out += v.text;
       } else {
         escape::jsValue(v, out);
@@ -356,10 +356,10 @@ void writeScriptValue(HtmlContext& c, const value& v, std::string_view raw, std:
   }
 }
 
-void writeStyleValue(const HtmlContext& c, const value& v, std::string_view raw, std::string& out) {
+void writeStyleValue(const HtmlContext& c, const Value& v, std::string_view raw, std::string& out) {
   switch (c.css) {
     case CssState::code:
-      if (v.kind == valueKind::css)
+      if (v.kind == ValueKind::css)
         out += v.text;
       else
         out += escape::filterCss(raw);
@@ -395,13 +395,13 @@ void writeNameValue(HtmlContext& c, std::string_view raw, std::string& out) {
 
 }  // namespace
 
-void writeValue(HtmlContext& c, const value& v, std::string& out) {
+void writeValue(HtmlContext& c, const Value& v, std::string& out) {
   // Textual values are viewed, not copied: trusted page parts run to megabytes.
   std::string printed = v.isTextual() ? std::string() : plainText(v);
   std::string_view raw = v.isTextual() ? v.text : std::string_view(printed);
   switch (c.state) {
     case HtmlState::text:
-      if (v.kind == valueKind::html)
+      if (v.kind == ValueKind::html)
         out += v.text;
       else
         escape::html(raw, out);

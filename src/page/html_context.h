@@ -62,6 +62,6 @@ AttributeKind kindOfAttribute(std::string_view name);
 void writeTemplateText(HtmlContext& context, std::string_view text, std::string& out);
 
 // Appends a value escaped for the place the context describes.
-void writeValue(HtmlContext& context, const value& v, std::string& out);
+void writeValue(HtmlContext& context, const Value& v, std::string& out);
 
 }  // namespace quirel::page

@@ -2,40 +2,40 @@
 
 namespace quirel::page {
 
-value toValue(const presentationData& data) {
+Value toValue(const presentationData& data) {
   const auto& fm = data.FrontMatter;
-  value frontMatter;
-  frontMatter.kind = valueKind::record;
-  frontMatter.add("Author", value::ofText(fm.Author));
-  frontMatter.add("Date", value::ofText(fm.Date));
-  frontMatter.add("Description", value::ofText(fm.Description));
-  frontMatter.add("Location", value::ofText(fm.Location));
-  frontMatter.add("Title", value::ofText(fm.Title));
-  frontMatter.add("CollectionTitle", value::ofText(fm.CollectionTitle));
-  value sections;
+  Value frontMatter;
+  frontMatter.kind = ValueKind::record;
+  frontMatter.add("Author", Value::ofText(fm.Author));
+  frontMatter.add("Date", Value::ofText(fm.Date));
+  frontMatter.add("Description", Value::ofText(fm.Description));
+  frontMatter.add("Location", Value::ofText(fm.Location));
+  frontMatter.add("Title", Value::ofText(fm.Title));
+  frontMatter.add("CollectionTitle", Value::ofText(fm.CollectionTitle));
+  Value sections;
   if (fm.Sections) {
-    sections.kind = valueKind::list;
+    sections.kind = ValueKind::list;
     for (const auto& s : *fm.Sections) {
-      value entry;
-      entry.kind = valueKind::record;
-      entry.add("Name", value::ofText(s.Name));
-      entry.add("Path", value::ofText(s.Path));
+      Value entry;
+      entry.kind = ValueKind::record;
+      entry.add("Name", Value::ofText(s.Name));
+      entry.add("Path", Value::ofText(s.Path));
       sections.members.push_back(std::move(entry));
     }
   }
   frontMatter.add("Sections", std::move(sections));
 
-  value page;
-  page.kind = valueKind::record;
+  Value page;
+  page.kind = ValueKind::record;
   page.add("FrontMatter", std::move(frontMatter));
-  page.add("Body", value::ofText(data.Body, valueKind::html));
-  page.add("ToC", value::ofText(data.ToC, valueKind::html));
-  page.add("Footnotes", value::ofText(data.Footnotes, valueKind::html));
-  page.add("CollectionPage", value::ofText(data.CollectionPage));
-  page.add("BaseStyle", value::ofText(data.BaseStyle, valueKind::css));
-  page.add("OutputStyle", value::ofText(data.OutputStyle, valueKind::css));
-  page.add("Paged", value::ofText(data.Paged, valueKind::script));
-  page.add("Script", value::ofText(data.Script, valueKind::script));
+  page.add("Body", Value::ofText(data.Body, ValueKind::html));
+  page.add("ToC", Value::ofText(data.ToC, ValueKind::html));
+  page.add("Footnotes", Value::ofText(data.Footnotes, ValueKind::html));
+  page.add("CollectionPage", Value::ofText(data.CollectionPage));
+  page.add("BaseStyle", Value::ofText(data.BaseStyle, ValueKind::css));
+  page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
+  page.add("Paged", Value::ofText(data.Paged, ValueKind::script));
+  page.add("Script", Value::ofText(data.Script, ValueKind::script));
   return page;
 }
 

@@ -24,6 +24,6 @@ struct presentationData {
 
 // The template's view of the record; it refers to data's bytes, which must
 // outlive it. An absent section list is missing data, which ranges over nothing.
-value toValue(const presentationData& data);
+Value toValue(const presentationData& data);
 
 }  // namespace quirel::page

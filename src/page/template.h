@@ -52,7 +52,7 @@ struct NamedTemplate {
   NodeList body;
 };
 
-struct templateSet {
+struct TemplateSet {
   std::map<std::string, NamedTemplate, std::less<>> templates;
 };
 
@@ -60,11 +60,11 @@ struct templateSet {
 // the template of its name (a block of nothing but white space replaces no
 // existing one). Errors read 'template "NAME" line N: ...', NAME being the
 // define block's name or, outside any, the file's.
-Status parseTemplates(templateSet& set, std::string_view fileName, std::string_view text);
+Status parseTemplates(TemplateSet& set, std::string_view fileName, std::string_view text);
 
 // Executes the named template with data. Errors read
 // 'template "NAME" line N: ...'; an unknown name "is undefined".
-Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
-                                    const value& data);
+Result<std::string> executeTemplate(const TemplateSet& set, std::string_view name,
+                                    const Value& data);
 
 }  // namespace quirel::page

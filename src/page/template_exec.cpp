@@ -11,7 +11,7 @@ namespace {
 // Template calls may nest this deep, which stops a template that calls itself.
 constexpr std::size_t maxCallDepth = 1000;
 
-using SharedValue = std::shared_ptr<const value>;
+using SharedValue = std::shared_ptr<const Value>;
 
 std::string describe(const Operand& op) {
   std::string s = op.from == Operand::Kind::root ? "$" : "";
@@ -21,8 +21,8 @@ std::string describe(const Operand& op) {
 }
 
 struct Evaluator {
-  const value& dot;
-  const value& root;
+  const Value& dot;
+  const Value& root;
   std::string_view templateName;
   int line;
 
@@ -30,19 +30,19 @@ struct Evaluator {
     return fail(concat("template \"", templateName, "\" line ", line, ": ", message));
   }
 
-  Result<value> operandValue(const Operand& op) const {
+  Result<Value> operandValue(const Operand& op) const {
     switch (op.from) {
       case Operand::Kind::literal:
-        return value::ofText(op.literal);
+        return Value::ofText(op.literal);
       case Operand::Kind::boolean:
-        return value::ofBool(op.truth);
+        return Value::ofBool(op.truth);
       default:
         break;
     }
-    const value* v = op.from == Operand::Kind::dot ? &dot : &root;
+    const Value* v = op.from == Operand::Kind::dot ? &dot : &root;
     std::string walked = op.from == Operand::Kind::dot ? "" : "$";
     for (const auto& name : op.path) {
-      const value* next = v->field(name);
+      const Value* next = v->field(name);
       if (next == nullptr)
         return error(concat("can't evaluate field ", name, " in ",
                             walked.empty() ? std::string(".") : walked));
@@ -52,15 +52,15 @@ struct Evaluator {
     return *v;
   }
 
-  Result<value> run(const Command& cmd) const {
+  Result<Value> run(const Command& cmd) const {
     if (cmd.function.empty()) return operandValue(cmd.args[0]);
-    std::vector<value> args;
+    std::vector<Value> args;
     for (const auto& op : cmd.args) {
       auto v = operandValue(op);
       if (!v) return v;
       args.push_back(std::move(*v));
     }
-    if (cmd.function == "not") return value::ofBool(!args[0].truthy());
+    if (cmd.function == "not") return Value::ofBool(!args[0].truthy());
     if (cmd.function == "and" || cmd.function == "or") {
       // Like the dialect's and/or: the first deciding operand, else the last.
       bool wanted = cmd.function == "or";
@@ -68,19 +68,19 @@ struct Evaluator {
         if (a.truthy() == wanted) return a;
       return args.back();
     }
-    const value& a = args[0];
-    const value& b = args[1];
+    const Value& a = args[0];
+    const Value& b = args[1];
     bool equal;
     if (a.isTextual() && b.isTextual())
       equal = a.text == b.text;
-    else if (a.kind == valueKind::boolean && b.kind == valueKind::boolean)
+    else if (a.kind == ValueKind::boolean && b.kind == ValueKind::boolean)
       equal = a.truth == b.truth;
-    else if (a.kind == valueKind::missing && b.kind == valueKind::missing)
+    else if (a.kind == ValueKind::missing && b.kind == ValueKind::missing)
       equal = true;
     else
       return error(concat("incompatible types for comparison in ", cmd.function, " ",
                           describe(cmd.args[0]), " ", describe(cmd.args[1])));
-    return value::ofBool(cmd.function == "eq" ? equal : !equal);
+    return Value::ofBool(cmd.function == "eq" ? equal : !equal);
   }
 };
 
@@ -98,11 +98,11 @@ struct Frame {
 
 // The bytes of every text in the data: a page's parts run to megabytes, and
 // sizing the output for them up front spares copying it at every doubling.
-std::size_t textBytes(const value& data) {
+std::size_t textBytes(const Value& data) {
   std::size_t total = 0;
-  std::vector<const value*> pending{&data};
+  std::vector<const Value*> pending{&data};
   while (!pending.empty()) {
-    const value* v = pending.back();
+    const Value* v = pending.back();
     pending.pop_back();
     total += v->text.size();
     for (const auto& member : v->members) pending.push_back(&member);
@@ -112,14 +112,14 @@ std::size_t textBytes(const value& data) {
 
 // The frame of an if or with block: its body when the value is true, else
 // the other branch; a with block's body sees the value as dot.
-Frame conditionalFrame(const Frame& top, const TemplateNode& node, value v) {
+Frame conditionalFrame(const Frame& top, const TemplateNode& node, Value v) {
   Frame inner = top;
   inner.next = 0;
   inner.items.reset();
   if (v.truthy()) {
     inner.nodes = &node.body;
     if (node.what == TemplateNode::Kind::withBlock)
-      inner.dot = std::make_shared<const value>(std::move(v));
+      inner.dot = std::make_shared<const Value>(std::move(v));
   } else {
     inner.nodes = &node.otherwise;
   }
@@ -128,18 +128,18 @@ Frame conditionalFrame(const Frame& top, const TemplateNode& node, value v) {
 
 // The frame of a range block, at the list's first entry; an empty list runs
 // the other branch.
-Frame rangeFrame(const Frame& top, const TemplateNode& node, value v) {
+Frame rangeFrame(const Frame& top, const TemplateNode& node, Value v) {
   Frame inner = top;
   inner.next = 0;
   inner.items.reset();
   if (v.members.empty()) {
     inner.nodes = &node.otherwise;
   } else {
-    auto list = std::make_shared<const value>(std::move(v));
+    auto list = std::make_shared<const Value>(std::move(v));
     inner.nodes = &node.body;
     inner.items = list;
     inner.item = 0;
-    inner.dot = std::make_shared<const value>(list->members[0]);
+    inner.dot = std::make_shared<const Value>(list->members[0]);
   }
   return inner;
 }
@@ -150,37 +150,37 @@ bool nextItem(Frame& frame) {
   if (frame.items == nullptr || frame.item + 1 >= frame.items->members.size()) return false;
   ++frame.item;
   frame.next = 0;
-  frame.dot = std::make_shared<const value>(frame.items->members[frame.item]);
+  frame.dot = std::make_shared<const Value>(frame.items->members[frame.item]);
   return true;
 }
 
 // The frame of a called template, whose dot and root are the argument.
-Result<Frame> callFrame(const templateSet& set, const Frame& top, const TemplateNode& node,
+Result<Frame> callFrame(const TemplateSet& set, const Frame& top, const TemplateNode& node,
                         const Evaluator& eval) {
   auto called = set.templates.find(node.text);
   if (called == set.templates.end()) return eval.error(concat("\"", node.text, "\" is undefined"));
   if (top.depth + 1 > maxCallDepth)
     return eval.error(concat("exceeded maximum template depth (", maxCallDepth, ")"));
-  SharedValue arg = std::make_shared<const value>();
+  SharedValue arg = std::make_shared<const Value>();
   if (node.hasData) {
     auto v = eval.run(node.cmd);
     if (!v) return std::unexpected(v.error());
-    arg = std::make_shared<const value>(std::move(*v));
+    arg = std::make_shared<const Value>(std::move(*v));
   }
   return Frame{&called->second, &called->second.body, 0, arg, arg, top.depth + 1, nullptr, 0};
 }
 
 }  // namespace
 
-Result<std::string> executeTemplate(const templateSet& set, std::string_view name,
-                                    const value& data) {
+Result<std::string> executeTemplate(const TemplateSet& set, std::string_view name,
+                                    const Value& data) {
   auto found = set.templates.find(name);
   if (found == set.templates.end()) return fail(concat("template \"", name, "\" is undefined"));
 
   std::string out;
   out.reserve(textBytes(data) + 16 * 1024);
   HtmlContext context;
-  auto root = std::make_shared<const value>(data);
+  auto root = std::make_shared<const Value>(data);
   std::vector<Frame> stack;
   stack.push_back({&found->second, &found->second.body, 0, root, root, 0, nullptr, 0});
 
@@ -212,7 +212,7 @@ Result<std::string> executeTemplate(const templateSet& set, std::string_view nam
       case TemplateNode::Kind::rangeBlock: {
         auto v = eval.run(node.cmd);
         if (!v) return std::unexpected(v.error());
-        if (v->kind != valueKind::list && v->kind != valueKind::missing)
+        if (v->kind != ValueKind::list && v->kind != ValueKind::missing)
           return eval.error(concat("range can't iterate over ", node.cmd.source));
         stack.push_back(rangeFrame(top, node, std::move(*v)));
         break;

@@ -31,7 +31,7 @@ struct Token {
 
 class Parser {
  public:
-  Parser(templateSet& set, std::string_view fileName, std::string_view src)
+  Parser(TemplateSet& set, std::string_view fileName, std::string_view src)
       : set_(set), fileName_(fileName), src_(src) {}
 
   Status run() {
@@ -71,7 +71,7 @@ class Parser {
     int line;
   };
 
-  templateSet& set_;
+  TemplateSet& set_;
   std::string_view fileName_;
   std::string_view src_;
   std::size_t pos_ = 0;
@@ -393,9 +393,9 @@ class Parser {
 
 }  // namespace
 
-Status parseTemplates(templateSet& set, std::string_view fileName, std::string_view text) {
+Status parseTemplates(TemplateSet& set, std::string_view fileName, std::string_view text) {
   // Parse into a copy so that a failing file leaves the set as it was.
-  templateSet parsed = set;
+  TemplateSet parsed = set;
   Parser p(parsed, fileName, text);
   if (auto s = p.run(); !s) return s;
   set = std::move(parsed);

@@ -2,21 +2,21 @@
 
 namespace quirel::page {
 
-std::string plainText(const value& v) {
+std::string plainText(const Value& v) {
   switch (v.kind) {
-    case valueKind::missing:
+    case ValueKind::missing:
       return "";
-    case valueKind::boolean:
+    case ValueKind::boolean:
       return v.truth ? "true" : "false";
-    case valueKind::record:
-    case valueKind::list: {
+    case ValueKind::record:
+    case ValueKind::list: {
       // Data nests only as deep as the page record, so recursion is bounded.
-      std::string s(1, v.kind == valueKind::record ? '{' : '[');
+      std::string s(1, v.kind == ValueKind::record ? '{' : '[');
       for (std::size_t i = 0; i < v.members.size(); ++i) {
         if (i > 0) s += ' ';
         s += plainText(v.members[i]);
       }
-      s += v.kind == valueKind::record ? '}' : ']';
+      s += v.kind == ValueKind::record ? '}' : ']';
       return s;
     }
     default:

@@ -89,7 +89,7 @@ std::vector<BuiltPage> bindAll(Project& project) {
   auto bound = binder::bindPages(config, *project.collection, project.mode);
   if (!bound) return {BuiltPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
   std::vector<BuiltPage> pages;
-  for (binder::boundPage& page : *bound) {
+  for (binder::BoundPage& page : *bound) {
     pages.push_back(BuiltPage{page.path, index, std::move(page.text), {}, since(start)});
   }
   return pages;

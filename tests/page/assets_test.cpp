@@ -47,7 +47,7 @@ class OverrideFiles : public ::testing::Test {
 
 // "override" when the set came from the files written by the test, "builtin"
 // for the embedded set.
-std::string whichSet(const Result<templateSet>& set) {
+std::string whichSet(const Result<TemplateSet>& set) {
   if (!set) return "error: " + set.error().message;
   presentationData data;
   auto out = executeTemplate(*set, "frontmatter", toValue(data));

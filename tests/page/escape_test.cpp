@@ -10,15 +10,15 @@ namespace {
 // Executes one template body with .X set to the given text and .H, .C, .J to
 // trusted HTML, CSS and script.
 std::string run(std::string_view body, std::string_view x) {
-  templateSet set;
+  TemplateSet set;
   auto parsed = parseTemplates(set, "t.tmpl", "{{define \"t\"}}" + std::string(body) + "{{end}}");
   EXPECT_TRUE(parsed) << parsed.error().message;
-  value data;
-  data.kind = valueKind::record;
-  data.add("X", value::ofText(x));
-  data.add("H", value::ofText("<b>bold</b>", valueKind::html));
-  data.add("C", value::ofText("p > a { color: red }", valueKind::css));
-  data.add("J", value::ofText("if (a < b) go();", valueKind::script));
+  Value data;
+  data.kind = ValueKind::record;
+  data.add("X", Value::ofText(x));
+  data.add("H", Value::ofText("<b>bold</b>", ValueKind::html));
+  data.add("C", Value::ofText("p > a { color: red }", ValueKind::css));
+  data.add("J", Value::ofText("if (a < b) go();", ValueKind::script));
   auto out = executeTemplate(set, "t", data);
   EXPECT_TRUE(out) << out.error().message;
   return out ? *out : "";

@@ -8,33 +8,33 @@
 namespace quirel::page {
 namespace {
 
-value sampleData() {
-  value sections;
-  sections.kind = valueKind::list;
+Value sampleData() {
+  Value sections;
+  sections.kind = ValueKind::list;
   for (auto [name, path] : {std::pair{"One", "one.html"}, std::pair{"Two", "two.html"}}) {
-    value s;
-    s.kind = valueKind::record;
-    s.add("Name", value::ofText(name));
-    s.add("Path", value::ofText(path));
+    Value s;
+    s.kind = ValueKind::record;
+    s.add("Name", Value::ofText(name));
+    s.add("Path", Value::ofText(path));
     sections.members.push_back(s);
   }
-  value empty;
-  empty.kind = valueKind::list;
-  value fm;
-  fm.kind = valueKind::record;
-  fm.add("Title", value::ofText("T"));
-  fm.add("Author", value::ofText(""));
+  Value empty;
+  empty.kind = ValueKind::list;
+  Value fm;
+  fm.kind = ValueKind::record;
+  fm.add("Title", Value::ofText("T"));
+  fm.add("Author", Value::ofText(""));
   fm.add("Sections", sections);
   fm.add("None", empty);
-  value data;
-  data.kind = valueKind::record;
+  Value data;
+  data.kind = ValueKind::record;
   data.add("FrontMatter", fm);
-  data.add("Body", value::ofText("<p>b</p>", valueKind::html));
+  data.add("Body", Value::ofText("<p>b</p>", ValueKind::html));
   return data;
 }
 
 Result<std::string> execute(std::string_view text, std::string_view name = "t") {
-  templateSet set;
+  TemplateSet set;
   if (auto s = parseTemplates(set, "file.tmpl", text); !s) return std::unexpected(s.error());
   return executeTemplate(set, name, sampleData());
 }
@@ -87,21 +87,21 @@ TEST(Actions, ProduceTheExpectedText) {
 }
 
 TEST(Actions, LaterDefinitionsReplaceEarlierOnes) {
-  templateSet set;
+  TemplateSet set;
   ASSERT_TRUE(
       parseTemplates(set, "a.tmpl", "{{define \"t\"}}first{{end}}{{define \"u\"}}u{{end}}"));
   ASSERT_TRUE(
       parseTemplates(set, "b.tmpl", "{{define \"t\"}}second{{end}}{{define \"u\"}}  {{end}}"));
-  EXPECT_EQ(*executeTemplate(set, "t", value{}), "second");
+  EXPECT_EQ(*executeTemplate(set, "t", Value{}), "second");
   // A block of nothing but white space leaves an existing definition alone.
-  EXPECT_EQ(*executeTemplate(set, "u", value{}), "u");
+  EXPECT_EQ(*executeTemplate(set, "u", Value{}), "u");
 }
 
 TEST(Actions, AFailedParseLeavesTheSetUnchanged) {
-  templateSet set;
+  TemplateSet set;
   ASSERT_TRUE(parseTemplates(set, "a.tmpl", "{{define \"t\"}}kept{{end}}"));
   EXPECT_FALSE(parseTemplates(set, "b.tmpl", "{{define \"t\"}}lost{{end}}{{if}}"));
-  EXPECT_EQ(*executeTemplate(set, "t", value{}), "kept");
+  EXPECT_EQ(*executeTemplate(set, "t", Value{}), "kept");
 }
 
 TEST(Errors, ParseErrorsNameTheTemplateAndLine) {
