@@ -230,7 +230,7 @@ Status bindPrint(const Config& config, const Collection& collection, const PageP
                  const PageOutput& output) {
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
-  const std::vector<SectionTarget> targets = combinedTargets(sections);
+  const std::vector<SectionTarget> targets = combinedTargets(sections, !config.LeaveOutNotes);
   // The sections share one page, and so one set of heading ids: the cover
   // and the table of contents link to the ids the sections were given.
   render::PageIds pageIds;

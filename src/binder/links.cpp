@@ -74,13 +74,14 @@ std::string destinationIn(const SectionTarget& target, std::string_view fragment
 // The headings of a section's body as a combined page numbers them, given
 // the ids the sections before it took. Reads quietly: rendering the
 // section reports its faults.
-std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::PageIds& page) {
+std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::PageIds& page,
+                                              bool notesShown) {
   auto text = markdown::readDocument(path);
   if (!text) return {};
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
   const std::string& body = split.error ? *text : split.body;
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
-  std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page);
+  std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page, notesShown);
   for (render::HeadingAnchor& anchor : anchors) anchor.heading = nullptr;
   return anchors;
 }
@@ -98,13 +99,13 @@ std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections
   return targets;
 }
 
-std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections) {
+std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections, bool notesShown) {
   // Ids depend only on the order in which they are claimed, so claiming
   // them here in the same order gives the ids the page will have.
   render::PageIds page;
   std::vector<SectionTarget> targets;
   for (const Section& section : sections) {
-    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page);
+    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page, notesShown);
     auto file = fileIdOf(section.Path);
     if (!file) continue;
     SectionTarget target{*file, "", render::fileNameId(section.Path), {}};

@@ -32,7 +32,7 @@ std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections
 // Where links to the sections lead on one combined page: the ids the
 // sections' headings get there, claimed in order on one page as the
 // combined page claims them.
-std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections);
+std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections, bool notesShown);
 
 render::LinkRewriter sectionLinks(const std::vector<SectionTarget>& targets,
                                   const std::string& documentPath);

@@ -45,7 +45,7 @@ HeadingAnchor HeadingAnchors::next(const Node& heading, bool listed) {
   return anchor;
 }
 
-std::vector<HeadingAnchor> anchorHeadings(const Node& root, PageIds& page) {
+std::vector<HeadingAnchor> anchorHeadings(const Node& root, PageIds& page, bool notesShown) {
   std::vector<HeadingAnchor> headings;
   HeadingAnchors anchors(page);
   const auto visit = [&](const Node& node, bool listed) {
@@ -55,6 +55,7 @@ std::vector<HeadingAnchor> anchorHeadings(const Node& root, PageIds& page) {
   };
   markdown::walk(root, [&](const Node& node) {
     if (node.kind != NodeKind::Notes) return visit(node, true);
+    if (!notesShown) return WalkAction::SkipChildren;
     // Notes hold no further notes, so this goes one level deep at most.
     markdown::walk(node, [&](const Node& inner) { return visit(inner, false); });
     return WalkAction::SkipChildren;

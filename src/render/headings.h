@@ -57,6 +57,9 @@ class HeadingAnchors {
 // The headings that the body of the tree shows, in document order: those of
 // speaker notes included, those of the footnote list left out. The same ids
 // as generateHTML gives them on the same page.
-std::vector<HeadingAnchor> anchorHeadings(const markdown::Node& root, PageIds& page);
+// Without notes shown, the headings of speaker notes take no id, as the
+// page then leaves them out.
+std::vector<HeadingAnchor> anchorHeadings(const markdown::Node& root, PageIds& page,
+                                          bool notesShown = true);
 
 }  // namespace quirel::render

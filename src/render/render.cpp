@@ -37,6 +37,19 @@ std::string placeFrontMatter(const Config& config, std::string body,
   return body;
 }
 
+// Notes left out go before anything reads the tree: their images are not
+// fetched and their headings take no id.
+void dropNotes(markdown::Node& root) {
+  markdown::walkTree(
+      root,
+      [](markdown::Node& node) {
+        std::erase_if(node.children,
+                      [](const auto& child) { return child->kind == markdown::NodeKind::Notes; });
+        return markdown::WalkAction::Continue;
+      },
+      [](markdown::Node&) {});
+}
+
 }  // namespace
 
 void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
@@ -44,17 +57,17 @@ void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
   // New destinations go where the tree's texts are, to be freed with them.
   std::optional<markdown::NodeArenaScope> scope;
   if (root.storage) scope.emplace(root);
-  std::vector<markdown::Node*> pending{&root};
-  while (!pending.empty()) {
-    markdown::Node* node = pending.back();
-    pending.pop_back();
-    if (node->kind == markdown::NodeKind::Link && node->footnoteNumber == 0) {
-      if (std::optional<std::string> rewritten = links(node->destination)) {
-        node->destination.assign(*rewritten);
-      }
-    }
-    for (const auto& child : node->children) pending.push_back(child.get());
-  }
+  markdown::walkTree(
+      root,
+      [&](markdown::Node& node) {
+        if (node.kind == markdown::NodeKind::Link && node.footnoteNumber == 0) {
+          if (std::optional<std::string> rewritten = links(node.destination)) {
+            node.destination.assign(*rewritten);
+          }
+        }
+        return markdown::WalkAction::Continue;
+      },
+      [](markdown::Node&) {});
 }
 
 Result<renderedSection> renderSection(const Config& config, const std::string& path,
@@ -75,6 +88,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
 
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
   if (config.ShowAST) markdown::showAST(*tree);
+  if (config.LeaveOutNotes) dropNotes(*tree);
   rewriteLinks(*tree, collection.links);
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {

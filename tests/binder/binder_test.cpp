@@ -288,6 +288,24 @@ TEST_F(BindTest, LinksToARepeatedHeadingFollowItsNumberedId) {
   EXPECT_NE(page.find("href=\"#setup\">back"), std::string::npos);
 }
 
+// Left out with their notes, a note's headings take no id, so a heading
+// after them keeps the id the link was mapped to.
+TEST_F(BindTest, LinksFollowHeadingIdsWithTheNotesLeftOut) {
+  write("a.md", "# A\n\n<!--\n## Setup\n-->\n");
+  write("b.md", "# B\n\n## Setup\n");
+  write("c.md", "# C\n\n[go](b.md#setup)\n");
+  write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [B](b.md)\n- [C](c.md)\n");
+  for (const bool leaveOut : {false, true}) {
+    SCOPED_TRACE(leaveOut);
+    config.LeaveOutNotes = leaveOut;
+    ASSERT_TRUE(Bind(config, index(), "combined")) << log_;
+    const std::string id = leaveOut ? "setup" : "setup-1";
+    const std::string page = read("index.html");
+    EXPECT_NE(page.find("<h2 id=\"" + id + "\">Setup"), std::string::npos);
+    EXPECT_NE(page.find("href=\"#" + id + "\">go"), std::string::npos) << page;
+  }
+}
+
 // The collection title of every page links to the cover that was written,
 // named after the index.
 TEST_F(BindTest, CollectionTitleLeadsToTheCoverWritten) {

@@ -193,6 +193,20 @@ TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
   }
 }
 
+// Notes left out are gone before their images are looked for: a broken one
+// there is no warning that would fail a strict run.
+TEST_F(RenderFiles, NotesLeftOutAreNotSearchedForImagesOrHeadings) {
+  std::string path =
+      write("notes.md", "# T\n\n<!--\n## Intro\n![gone](gone.png) said[^x]\n-->\n\n## Intro\n");
+  config.LeaveOutNotes = true;
+  LogCapture log;
+  auto section = renderSection(config, path, "", 0);
+  ASSERT_TRUE(section.has_value());
+  EXPECT_EQ(log.count("image not embedded"), 0) << log.text();
+  EXPECT_EQ(section->Body.find("<div class=\"notes"), std::string::npos) << section->Body;
+  EXPECT_NE(section->Body.find("<h2 id=\"intro\">"), std::string::npos) << section->Body;
+}
+
 TEST_F(RenderFiles, TreeDumpGoesToStandardOutput) {
   std::string path = write("hi.md", "Hi\n");
   config.ShowAST = true;
