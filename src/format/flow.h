@@ -15,8 +15,8 @@ enum class Flow : std::uint8_t {
   Void,         // a thing in the line, like a word, that holds nothing: img, input
 };
 
-// The flow of a lower-case tag name; names not known to sit in a line are
-// blocks.
+// The flow of a lower-case tag name; a name that is neither a known block nor
+// known to sit in a line (a custom element) is transparent.
 Flow flowOf(std::string_view name);
 
 }  // namespace quirel::format

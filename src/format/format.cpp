@@ -101,19 +101,14 @@ struct Writer {
   }
 
   // Tags, comments and the doctype: as written, only line breaks unified.
+  // Blanks at the end of a line inside a tag may belong to an attribute
+  // value, so they stay.
   void appendMarkup(std::string_view markup) {
-    std::string normalized;
     if (hasCarriageReturn(markup)) {
-      normalized = normalizeLineBreaks(markup);
-      markup = normalized;
+      out += normalizeLineBreaks(markup);
+    } else {
+      out.append(markup);
     }
-    std::size_t pos = 0;
-    for (std::size_t nl; (nl = markup.find('\n', pos)) != std::string_view::npos; pos = nl + 1) {
-      out.append(markup.substr(pos, nl - pos));
-      trimLineEnd();
-      out += '\n';
-    }
-    out.append(markup.substr(pos));
   }
 
   void appendVerbatim(std::string_view text) {

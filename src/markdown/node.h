@@ -115,6 +115,7 @@ struct Node {
   bool footnoteList = false;                // List: the document's footnote list
   bool header = false;                      // TableCell: a header cell
   bool fromArena = activeArena != nullptr;  // where operator new took the node from
+  bool tight = true;                        // List: items not separated by blank lines
   int level = 0;                            // Heading: 1 to 6
   Node* parent = nullptr;
   NodeList children;
@@ -122,8 +123,9 @@ struct Node {
   std::uint8_t listFlags = 0;  // List: 16 bulleted, 17 numbered, 18 definition list
   Task task = Task::None;      // Item
   Align align = Align::None;   // TableCell
+  int start = 1;               // List, numbered: the number of its first item
   int footnoteNumber = 0;      // Link: > 0 exactly when it is a footnote reference
-  TreeString info;             // CodeBlock: the info string after the fence
+  TreeString info;             // CodeBlock: the info string after the fence; Link, Image: the title
   TreeString destination;      // Link, Image: as written in the document
 
   explicit Node(NodeKind k = NodeKind::Document) : kind(k) {}

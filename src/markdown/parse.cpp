@@ -242,6 +242,7 @@ class Converter {
       case CMARK_NODE_IMAGE: {
         Node* image = appendNode(current(), NodeKind::Image);
         image->destination = viewOf(node->as.link.url);
+        image->info = viewOf(node->as.link.title);
         appendNode(image, NodeKind::Text)->literal = altText(node);
         return true;
       }
@@ -308,6 +309,7 @@ class Converter {
       case CMARK_NODE_LINK: {
         Node* link = appendNode(current(), NodeKind::Link);
         link->destination = viewOf(node->as.link.url);
+        link->info = viewOf(node->as.link.title);
         push(node, link);
         return;
       }
@@ -319,9 +321,10 @@ class Converter {
       }
       case CMARK_NODE_LIST: {
         Node* list = appendNode(current(), NodeKind::List);
-        list->listFlags = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST
-                              ? kListFirstItem | kListNumbered
-                              : kListFirstItem;
+        const bool numbered = cmark_node_get_list_type(node) == CMARK_ORDERED_LIST;
+        list->listFlags = numbered ? kListFirstItem | kListNumbered : kListFirstItem;
+        list->start = numbered ? cmark_node_get_list_start(node) : 1;
+        list->tight = cmark_node_get_list_tight(node) != 0;
         push(node, list);
         return;
       }

@@ -31,7 +31,9 @@ std::size_t indentation(std::string_view line) {
 // The fence a line opens or closes ("```" or "~~~"), if any.
 std::string_view fenceOf(std::string_view line) {
   if (indentation(line) > 3) return {};
-  line.remove_prefix(line.find_first_not_of(" \t"));
+  const std::size_t start = line.find_first_not_of(" \t");
+  if (start == std::string_view::npos) return {};
+  line.remove_prefix(start);
   if (line.starts_with("```")) return "```";
   if (line.starts_with("~~~")) return "~~~";
   return {};

@@ -7,19 +7,16 @@ namespace quirel::render {
 
 namespace {
 
-// The code as written: blank lines before it and line breaks after it go,
-// the indentation of its first line stays (a diagram or an indented snippet
-// depends on it).
-std::string_view codeOf(std::string_view literal) {
-  size_t start = 0;
-  for (size_t end = literal.find('\n'); end != std::string_view::npos;
-       end = literal.find('\n', start)) {
-    if (!trimSpace(literal.substr(start, end - start)).empty()) break;
-    start = end + 1;
-  }
-  std::string_view code = literal.substr(start);
-  if (trimSpace(code).empty()) return {};
-  while (!code.empty() && (code.back() == '\n' || code.back() == '\r')) code.remove_suffix(1);
+// The code exactly as written: blank lines at either end and lines of
+// blanks are part of it (a diagram or a transcript may depend on them);
+// only the line break that ends the last line goes.
+std::string codeOf(std::string_view literal) {
+  if (literal.ends_with('\n')) literal.remove_suffix(1);
+  if (literal.ends_with('\r')) literal.remove_suffix(1);
+  std::string code(literal);
+  // A browser ends a block's last line at a final line break, so an empty
+  // last line shows only with a break of its own.
+  if (code.ends_with('\n')) code += '\n';
   return code;
 }
 
@@ -28,7 +25,7 @@ std::string_view codeOf(std::string_view literal) {
 std::string renderCodeBlock(std::string_view info, std::string_view literal,
                             const Highlighter& highlight) {
   std::string_view language = trimSpace(info);
-  std::string_view code = codeOf(literal);
+  const std::string code = codeOf(literal);
   auto highlighted = highlight(code, language);
   if (highlighted) return std::move(*highlighted);
   log::warn("failed to highlight code block, falling back to plain",

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "format/balance.h"
 #include "render/inline.h"
 #include "render/text.h"
 
@@ -28,7 +29,7 @@ bool openInline(std::string& out, const Node& node, int section, const Config& c
       if (node.parent && markdown::holdsSeveralParagraphs(*node.parent)) out += "<p>";
       return true;
     case NodeKind::Emph:
-      out += "<emph>";
+      out += "<em>";
       return true;
     case NodeKind::Strong:
       out += "<strong>";
@@ -58,7 +59,7 @@ void closeInline(std::string& out, const Node& node) {
       if (node.parent && markdown::holdsSeveralParagraphs(*node.parent)) out += "</p>";
       return;
     case NodeKind::Emph:
-      out += "</emph>";
+      out += "</em>";
       return;
     case NodeKind::Strong:
       out += "</strong>";
@@ -119,7 +120,7 @@ std::string generateFootnotes(const Config& config, const Node& root, int sectio
     if (node.kind != NodeKind::List || !node.footnoteList) return markdown::WalkAction::Continue;
     for (const auto& item : node.children) {
       out += itemOpening(section, number++);
-      out += generateFootnoteItem(config, *item, section);
+      out += format::balance(generateFootnoteItem(config, *item, section));
       out += "</li>";
     }
     return markdown::WalkAction::SkipChildren;

@@ -3,10 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "format/balance.h"
 #include "highlight/highlight.h"
 #include "log/log.h"
 #include "render/code_block.h"
 #include "render/inline.h"
+#include "render/raw_html.h"
 #include "render/text.h"
 
 namespace quirel::render {
@@ -43,14 +45,36 @@ bool holdsInlineContent(NodeKind kind) {
   }
 }
 
-// A lone paragraph of an item is the item's text; several keep their
-// elements, or their words would run together.
+// An image with nothing but blanks around it in its paragraph stands as a
+// figure of its own; anywhere else it is part of the text.
+bool holdsLoneImage(const Node& paragraph) {
+  const Node* image = nullptr;
+  for (const auto& child : paragraph.children) {
+    if (child->kind == NodeKind::Text && trimSpace(child->literal).empty()) continue;
+    if (child->kind != NodeKind::Image || image != nullptr) return false;
+    image = child.get();
+  }
+  return image != nullptr;
+}
+
+bool standsAsFigure(const Node& image) {
+  return image.parent != nullptr && image.parent->kind == NodeKind::Paragraph &&
+         holdsLoneImage(*image.parent);
+}
+
+// The items of a tight list hold their text without paragraph elements; a
+// definition's lone paragraph is its text, several keep their elements, or
+// their words would run together. A lone image's figure is a block itself.
 bool writesParagraphElement(const Node& paragraph) {
   const Node* parent = paragraph.parent;
-  if (parent == nullptr) return false;
-  const bool item = parent->kind == NodeKind::Item || parent->kind == NodeKind::Term ||
-                    parent->kind == NodeKind::Definition;
-  return !item || markdown::holdsSeveralParagraphs(*parent);
+  if (parent == nullptr || holdsLoneImage(paragraph)) return false;
+  if (parent->kind == NodeKind::Item) {
+    return parent->parent == nullptr || !parent->parent->tight;
+  }
+  if (parent->kind == NodeKind::Term || parent->kind == NodeKind::Definition) {
+    return markdown::holdsSeveralParagraphs(*parent);
+  }
+  return true;
 }
 
 std::string_view cellStyle(Align align) {
@@ -92,6 +116,7 @@ class Writer {
     markdown::walkTree(
         root, [this](const Node& node) { return enter(node); },
         [this](const Node& node) { close(node); });
+    if (wroteRawHtml_) return format::balance(out_);
     return std::move(out_);
   }
 
@@ -127,7 +152,11 @@ class Writer {
         appendLinkStart(out_, node);
         return true;
       case NodeKind::Image:
-        writeFigure(node);
+        if (standsAsFigure(node)) {
+          writeFigure(node);
+        } else {
+          writeImage(node);
+        }
         return false;
       case NodeKind::Notes:
         if (config_.LeaveOutNotes) return false;
@@ -200,7 +229,7 @@ class Writer {
   static Markup simpleMarkup(const Node& node) {
     switch (node.kind) {
       case NodeKind::BlockQuote:
-        return {"<quote>", "</quote>"};
+        return {"<blockquote>", "</blockquote>"};
       case NodeKind::Item:
         return {"<li>", "</li>"};
       case NodeKind::Term:
@@ -238,7 +267,7 @@ class Writer {
     if (list.listFlags == kBulletedList) {
       out_ += "<ul>";
     } else if (list.listFlags == kNumberedList) {
-      out_ += "<ol>";
+      out_ += list.start == 1 ? "<ol>" : "<ol start=\"" + std::to_string(list.start) + "\">";
     } else if (list.listFlags == kDefinitionList) {
       out_ += "<dl>";
     } else {
@@ -273,23 +302,38 @@ class Writer {
     }
   }
 
-  void writeFigure(const Node& image) {
-    std::string_view source = image.destination;
-    if (auto found = images_.find(std::string(source)); found != images_.end()) {
-      source = found->second;
+  // The image element, its source embedded where the image could be read.
+  void writeImage(const Node& image) {
+    out_ += "<img src=\"";
+    if (auto found = images_.find(std::string(image.destination)); found != images_.end()) {
+      out_ += escapeAttribute(found->second);
     } else {
       // The image's failure has been reported when it was encoded.
       log::debug("image not pre-encoded, defaulting to original src", {{"img", image.destination}});
+      out_ += escapeHref(image.destination);
     }
-    const Node* alt = image.firstChild();
-    const std::string_view text = alt != nullptr ? std::string_view(alt->literal) : "";
-    out_ += "<div><figure><img src=\"";
-    out_ += escapeAttribute(source);
     out_ += "\" alt=\"";
-    out_ += escapeAttribute(text);
-    out_ += "\"/><figcaption>";
-    appendEscapedText(out_, text);
-    out_ += "</figcaption></figure></div>";
+    out_ += escapeAttribute(altText(image));
+    out_ += '"';
+    appendTitle(out_, image);
+    out_ += "/>";
+  }
+
+  // The alt text doubles as the caption.
+  void writeFigure(const Node& image) {
+    out_ += "<figure>";
+    writeImage(image);
+    if (const std::string_view caption = altText(image); !trimSpace(caption).empty()) {
+      out_ += "<figcaption>";
+      appendEscapedText(out_, caption);
+      out_ += "</figcaption>";
+    }
+    out_ += "</figure>";
+  }
+
+  static std::string_view altText(const Node& image) {
+    const Node* alt = image.firstChild();
+    return alt != nullptr ? std::string_view(alt->literal) : "";
   }
 
   void writeLeaf(const Node& leaf) {
@@ -307,6 +351,7 @@ class Writer {
         return;
       case NodeKind::HTMLBlock:
         appendRawHtml(out_, leaf.literal, config_);
+        wroteRawHtml_ = true;
         return;
       case NodeKind::CodeBlock:
         out_ += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
@@ -326,6 +371,7 @@ class Writer {
       case NodeKind::HTMLSpan:
         // The writer's own markup, like a block of HTML.
         appendRawHtml(out_, leaf.literal, config_);
+        wroteRawHtml_ = true;
         return;
       default:
         log::warn("unexpected type", {{"type", typeName(leaf)}});
@@ -350,6 +396,7 @@ class Writer {
   std::string out_;
   // Where the content of each open block of speaker notes begins in out_.
   std::vector<size_t> notesStarts_;
+  bool wroteRawHtml_ = false;
 };
 
 }  // namespace

@@ -1,13 +1,23 @@
 #include "render/inline.h"
 
+#include "render/raw_html.h"
 #include "render/text.h"
 
 namespace quirel::render {
 
 void appendLinkStart(std::string& out, const markdown::Node& link) {
   out += "<a href=\"";
-  out += escapeAttribute(link.destination);
-  out += link.destination.starts_with('#') ? "\">" : "\" target=\"_blank\">";
+  out += escapeHref(link.destination);
+  out += '"';
+  appendTitle(out, link);
+  out += link.destination.starts_with('#') ? ">" : " target=\"_blank\">";
+}
+
+void appendTitle(std::string& out, const markdown::Node& linkOrImage) {
+  if (linkOrImage.info.empty()) return;
+  out += " title=\"";
+  out += escapeAttribute(linkOrImage.info);
+  out += '"';
 }
 
 void appendFootnoteLink(std::string& out, const markdown::Node& link, int section) {
@@ -28,7 +38,7 @@ void appendInlineCode(std::string& out, const markdown::Node& code) {
 
 void appendRawHtml(std::string& out, std::string_view html, const Config& config) {
   if (config.LeaveOutNotes && html.starts_with("<!--")) return;
-  out += html;
+  appendFilteredHtml(out, html);
 }
 
 }  // namespace quirel::render

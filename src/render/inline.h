@@ -12,14 +12,17 @@ namespace quirel::render {
 // every other opens a new one.
 void appendLinkStart(std::string& out, const markdown::Node& link);
 
+// The title attribute of a link or image that has a title.
+void appendTitle(std::string& out, const markdown::Node& linkOrImage);
+
 // A numbered reference to a footnote; in a combined page the section number
 // keeps the footnotes of different sections apart.
 void appendFootnoteLink(std::string& out, const markdown::Node& link, int section);
 
 void appendInlineCode(std::string& out, const markdown::Node& code);
 
-// The writer's own HTML, as written; with --no-notes a comment is a note to
-// self and is left out.
+// The writer's own HTML, as written but for the elements that would take
+// over the page; with --no-notes a comment is a note to self and is left out.
 void appendRawHtml(std::string& out, std::string_view html, const Config& config);
 
 }  // namespace quirel::render

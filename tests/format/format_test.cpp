@@ -352,6 +352,29 @@ INSTANTIATE_TEST_SUITE_P(
              "<a href=\""}),
     caseName);
 
+// The writer's own HTML: nothing that shows may change.
+INSTANTIATE_TEST_SUITE_P(
+    WritersHtml, Formatting,
+    ::testing::Values(
+        Case{"CustomElementsSitInTheLine", "<p>Press<my-key>K</my-key>now</p>",
+             "<p>\n"
+             "  Press<my-key>K</my-key>now\n"
+             "</p>"},
+        Case{"UnknownElementInTextGetsNoBlank", "<p>a<bab>b</bab>c and <x-y>d</x-y></p>",
+             "<p>\n"
+             "  a<bab>b</bab>c and\n"
+             "  <x-y>d</x-y>\n"
+             "</p>"},
+        Case{"BlanksInAttributeValuesStay", "<p><a title=\"one  \ntwo\t\n three\">x</a></p>",
+             "<p>\n"
+             "  <a title=\"one  \ntwo\t\n three\">x</a>\n"
+             "</p>"},
+        Case{"CommentWithBlanksAtLineEndsStays", "<div><!-- a  \n b --></div>",
+             "<div>\n"
+             "  <!-- a  \n b -->\n"
+             "</div>"}),
+    caseName);
+
 TEST(FormattingPage, SmallPageComesOutIndentedAndEndsWithHtmlEndTag) {
   enableCondensing();
   const std::string page =

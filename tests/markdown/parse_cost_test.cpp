@@ -35,6 +35,9 @@ TEST(ParseCost, RefusesOnlyParagraphsWithHugeNumbersOfEmphasisAndLinks) {
       {"markers inside a tilde fence", "~~~\n" + costly + "\n~~~\n", ""},
       {"markers in an indented code block", "text\n\n    " + costly + "\n", ""},
       {"fence never closed", "```\n" + costly + "\n", ""},
+      // A line of blanks only ends in the middle of the fence test's look-ahead.
+      {"lines of blanks only", "  \n\naaa\n  \n\n# aaa\n\n  \n", ""},
+      {"a last line of blanks", "text\n \t ", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

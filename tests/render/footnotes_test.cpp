@@ -40,14 +40,14 @@ TEST(GenerateFootnoteItem, Content) {
     const char* content;
   };
   const Case cases[] = {
-      {"see *this*", "see <emph>this</emph>"},
+      {"see *this*", "see <em>this</em>"},
       {"**bold** text", "<strong>bold</strong> text"},
       {"x `y` z", "x <code>y</code> z"},
       {"See [report](https://example.org).",
        "See <a href=\"https://example.org\" target=\"_blank\">report</a>."},
       {"[back](#intro)", "<a href=\"#intro\">back</a>"},
       {"~~gone~~ `<b>`", "<del>gone</del> <code>&lt;b&gt;</code>"},
-      {"<kbd>Ctrl</kbd>\\\n*next*", "<kbd>Ctrl</kbd><br/><emph>next</emph>"},
+      {"<kbd>Ctrl</kbd>\\\n*next*", "<kbd>Ctrl</kbd><br/><em>next</em>"},
       {"x < y & z", "x &lt; y &amp; z"},
       {"raw <b>bold</b>", "raw <b>bold</b>"},
   };
@@ -78,8 +78,8 @@ TEST(GenerateFootnoteItem, SeveralParagraphsKeepTheirElementsAndDepthIsNoLimit) 
   constexpr int kDepth = 100000;
   auto deep = nested(NodeKind::Emph, kDepth, text("x"));
   std::string html = generateFootnoteItem(config, *deep);
-  EXPECT_EQ(html.size(), kDepth * std::string("<emph></emph>").size() + 1);
-  EXPECT_TRUE(html.starts_with("<emph><emph>"));
+  EXPECT_EQ(html.size(), kDepth * std::string("<em></em>").size() + 1);
+  EXPECT_TRUE(html.starts_with("<em><em>"));
 }
 
 TEST(FootnoteReferencesWithoutText, FoundInTheBodyOnly) {

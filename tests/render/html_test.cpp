@@ -53,14 +53,14 @@ TEST(GenerateHTML, Markup) {
        },
        "<p><del>a <code>&lt;b&gt;</code><br/><kbd>k</kbd></del></p>"},
       {"link", [] { return doc(para(link("https://x.org/?a=1&b=\"2\"", text("site")))); },
-       "<p><a href=\"https://x.org/?a=1&amp;b=&#34;2&#34;\" target=\"_blank\">site</a></p>"},
+       "<p><a href=\"https://x.org/?a=1&amp;b=%222%22\" target=\"_blank\">site</a></p>"},
       {"link around emphasis",
        [] { return doc(para(link("https://x.org", make(NodeKind::Emph, text("site"))))); },
        "<p><a href=\"https://x.org\" target=\"_blank\"><em>site</em></a></p>"},
       {"link into the page stays in the tab", [] { return doc(para(link("#setup", text("s")))); },
        "<p><a href=\"#setup\">s</a></p>"},
       {"block quote", [] { return doc(make(NodeKind::BlockQuote, para(text("q")))); },
-       "<quote><p>q</p></quote>"},
+       "<blockquote><p>q</p></blockquote>"},
       {"bulleted list", [] { return doc(list(kBulleted, item("one"), item("two"))); },
        "<ul><li>one</li><li>two</li></ul>"},
       {"numbered list", [] { return doc(list(kNumbered, item("one"), item("two"))); },
@@ -71,8 +71,12 @@ TEST(GenerateHTML, Markup) {
              list(kBulleted, make(NodeKind::Item, para(text("a")), list(kNumbered, item("b")))));
        },
        "<ul><li>a<ol><li>b</li></ol></li></ul>"},
-      {"an item's several paragraphs keep their elements",
-       [] { return doc(list(kBulleted, make(NodeKind::Item, para(text("a")), para(text("b"))))); },
+      {"the items of a loose list keep their paragraphs' elements",
+       [] {
+         auto tree = doc(list(kBulleted, make(NodeKind::Item, para(text("a")), para(text("b")))));
+         tree->children.front()->tight = false;
+         return tree;
+       },
        "<ul><li><p>a</p><p>b</p></li></ul>"},
       {"table",
        [] {
@@ -196,33 +200,35 @@ TEST(GenerateHTML, Images) {
     LogCapture log;
     auto tree = doc(para(image("pics/cat.png", "A \"cat\" & dog")));
     EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
-              "<p><div><figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
-              "&amp; dog\"/><figcaption>A \"cat\" &amp; dog</figcaption></figure></div></p>");
+              "<figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
+              "&amp; dog\"/><figcaption>A \"cat\" &amp; dog</figcaption></figure>");
     EXPECT_EQ(log.text(), "");
   }
   {
     LogCapture log;
     auto tree = doc(para(image("pics/dog.png", "dog")));
     EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
-              "<p><div><figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption>dog"
-              "</figcaption></figure></div></p>");
+              "<figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption>dog"
+              "</figcaption></figure>");
     EXPECT_EQ(log.count("image not pre-encoded, defaulting to original src", "img=pics/dog.png"), 1)
         << log.text();
   }
 }
 
-TEST(RenderCodeBlock, CodeKeepsItsIndentationAndTheLanguageIsTrimmed) {
+TEST(RenderCodeBlock, CodeKeepsItsLinesAsWrittenAndTheLanguageIsTrimmed) {
   struct Case {
     const char* literal;
     const char* code;
   };
+  // Only the line break that ends the last line goes; an empty last line
+  // keeps a break of its own.
   const Case cases[] = {
-      {"\n  (car x)\n\n", "  (car x)"},
-      {"   \n\t\n  +--+\n  |  |\n  +--+\n", "  +--+\n  |  |\n  +--+"},
-      {"\r\n    a\r\n", "    a"},
-      {"a\n\n\n  b\n\n", "a\n\n\n  b"},
+      {"\n  (car x)\n\n", "\n  (car x)\n\n"},
+      {"   \n\t\n  +--+\n  |  |\n  +--+\n", "   \n\t\n  +--+\n  |  |\n  +--+"},
+      {"\r\n    a\r\n", "\r\n    a"},
+      {"a\n\n\n  b\n\n", "a\n\n\n  b\n\n"},
       {"x = 1  \n", "x = 1  "},
-      {"  \n \n", ""},
+      {"  \n \n", "  \n "},
       {"", ""},
   };
   for (const auto& c : cases) {
@@ -258,7 +264,7 @@ TEST(GenerateHTML, DeepNestingDoesNotExhaustTheStack) {
   auto quotes = doc(nested(NodeKind::BlockQuote, kDepth, para(text("deep"))));
   std::string html = render(*quotes);
   std::string open, close;
-  for (int i = 0; i < kDepth; ++i) open += "<quote>", close += "</quote>";
+  for (int i = 0; i < kDepth; ++i) open += "<blockquote>", close += "</blockquote>";
   EXPECT_EQ(html, open + "<p>deep</p>" + close);
 
   auto items = doc(nested(NodeKind::Item, kDepth, para(text("x"))));

@@ -37,11 +37,19 @@ TEST(MarkdownToHTML, Markup) {
        "<p><a href=\"https://x.org\" target=\"_blank\"><em>site</em></a></p>"},
       {"Visit https://x.org now",
        "<p>Visit <a href=\"https://x.org\" target=\"_blank\">https://x.org</a> now</p>"},
-      {"> quoted", "<quote><p>quoted</p></quote>"},
+      {"> quoted", "<blockquote><p>quoted</p></blockquote>"},
       {"- one\n- two", "<ul><li>one</li><li>two</li></ul>"},
       {"1. one\n2. two", "<ol><li>one</li><li>two</li></ol>"},
       {"- a\n  - b", "<ul><li>a<ul><li>b</li></ul></li></ul>"},
       {"- a\n\n  b", "<ul><li><p>a</p><p>b</p></li></ul>"},
+      {"- a\n\n- b", "<ul><li><p>a</p></li><li><p>b</p></li></ul>"},
+      {"3. three\n4. four", "<ol start=\"3\"><li>three</li><li>four</li></ol>"},
+      {"1. a\n\n<hr>\n\n2. b", "<ol><li>a</li></ol><hr>\n<ol start=\"2\"><li>b</li></ol>"},
+      {"[a](u \"The title\")", "<p><a href=\"u\" title=\"The title\" target=\"_blank\">a</a></p>"},
+      {"[a](<my url> 'x\"y')",
+       "<p><a href=\"my%20url\" title=\"x&#34;y\" target=\"_blank\">a</a></p>"},
+      {"[a](/f\u00f6?q=1&r=2)", "<p><a href=\"/f%C3%B6?q=1&amp;r=2\" target=\"_blank\">a</a></p>"},
+      {"> - one\n> - two", "<blockquote><ul><li>one</li><li>two</li></ul></blockquote>"},
       {"| A |\n|---|\n| 1 |",
        "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>"},
       {"# Intro", "<h1 id=\"intro\">Intro</h1>"},
@@ -56,6 +64,17 @@ TEST(MarkdownToHTML, Markup) {
       {"x < y & z", "<p>x &lt; y &amp; z</p>"},
       {"&lt;b&gt; &amp; &copy;", "<p>&lt;b&gt; &amp; \xC2\xA9</p>"},
       {"<div>raw & <b>bold</b></div>", "<div>raw & <b>bold</b></div>\n"},
+      // Elements that would take over the page are written as text.
+      {"Use the <title> element.", "<p>Use the &lt;title> element.</p>"},
+      {"<SCRIPT src=x></script>", "&lt;SCRIPT src=x>&lt;/script>\n"},
+      {"<style>p{}</style >", "&lt;style>p{}&lt;/style >\n"},
+      {"<titles> and <textarea/>", "<p><titles> and &lt;textarea/></p></titles>"},
+      // Raw HTML stays inside its place: what it leaves open is closed,
+      // and an end tag that closes nothing of its own is dropped.
+      {"<div>\n*open*", "<div>\n*open*\n</div>"},
+      {"</div>\n*stray*", "\n*stray*\n"},
+      {"<div id=\"x\"\n*cut off*", ""},
+      {"> <div>\n> in\n\nout", "<blockquote><div>\nin\n</blockquote><p>out</p>"},
       {"a\\\nb", "<p>a<br/>b</p>"},
       {"***", "<hr/>"},
       {"<!-- say *hello* -->", "<div class=\"notes invisible\"><p>say <em>hello</em></p></div>"},
@@ -71,18 +90,38 @@ TEST(MarkdownToHTML, Markup) {
   }
 }
 
+TEST(MarkdownToHTML, AnImageAloneInItsParagraphIsAFigureAnyOtherIsPartOfTheText) {
+  const MarkdownCase cases[] = {
+      {"![a cat](c.png)",
+       "<figure><img src=\"c.png\" alt=\"a cat\"/><figcaption>a cat"
+       "</figcaption></figure>"},
+      {"![a cat](c.png \"Tom\")",
+       "<figure><img src=\"c.png\" alt=\"a cat\" title=\"Tom\"/>"
+       "<figcaption>a cat</figcaption></figure>"},
+      {"![](c.png)", "<figure><img src=\"c.png\" alt=\"\"/></figure>"},
+      {"See ![a cat](c.png) here.", "<p>See <img src=\"c.png\" alt=\"a cat\"/> here.</p>"},
+      {"[![badge](c.png)](u)",
+       "<p><a href=\"u\" target=\"_blank\"><img src=\"c.png\" alt=\"badge\"/></a></p>"},
+      {"- ![a](c.png)\n- ![b](c.png) too",
+       "<ul><li><figure><img src=\"c.png\" alt=\"a\"/><figcaption>a</figcaption></figure></li>"
+       "<li><img src=\"c.png\" alt=\"b\"/> too</li></ul>"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(renderMarkdown(c.markdown), c.html) << c.markdown;
+  }
+}
+
 TEST(MarkdownToHTML, NotesBlockParsesWithoutFootnotesAndKeepsImagesAndSection) {
   LogCapture log;
   images::EncodedImages encoded{{"outer.png", "data:image/png;base64,AA=="}};
   std::string html = renderMarkdown(
       "![o](outer.png)\n\n<!--\nnote[^1] ![i](inner.png)\n\n[^1]: hidden\n-->\n", encoded, 2);
   EXPECT_EQ(html,
-            "<p><div><figure><img src=\"data:image/png;base64,AA==\" alt=\"o\"/><figcaption>o"
-            "</figcaption></figure></div></p>"
+            "<figure><img src=\"data:image/png;base64,AA==\" alt=\"o\"/><figcaption>o"
+            "</figcaption></figure>"
             // Without footnotes the definition is a link reference.
             "<div class=\"notes invisible\"><p>note<a href=\"hidden\" target=\"_blank\">^1</a> "
-            "<div><figure><img src=\"inner.png\" alt=\"i\"/><figcaption>i</figcaption>"
-            "</figure></div></p></div>");
+            "<img src=\"inner.png\" alt=\"i\"/></p></div>");
   EXPECT_EQ(log.count("image not pre-encoded, defaulting to original src", "img=inner.png"), 1);
 }
 
@@ -197,11 +236,11 @@ TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
 TEST(MarkdownToHTML, CodeBlocksGoToTheHighlighter) {
   LogCapture log;
   std::string html = renderMarkdown("```lisp\n\n  (car x)\n```\n");
-  auto expected = highlight::highlightCode("  (car x)", "lisp");
+  auto expected = highlight::highlightCode("\n  (car x)", "lisp");
   if (expected) {
     EXPECT_EQ(html, *expected);
   } else {
-    EXPECT_EQ(html, "<pre><code lang=\"lisp\">  (car x)</code></pre>");
+    EXPECT_EQ(html, "<pre><code lang=\"lisp\">\n  (car x)</code></pre>");
     EXPECT_EQ(log.count("failed to highlight code block, falling back to plain", "lang=lisp"), 1);
   }
 }

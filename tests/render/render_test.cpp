@@ -185,7 +185,7 @@ TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
     LogCapture log;
     auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value());
-    EXPECT_NE(section->Body.find("<div class=\"notes invisible\"><p><div><figure><img "
+    EXPECT_NE(section->Body.find("<div class=\"notes invisible\"><figure><img "
                                  "src=\"data:image/svg+xml;utf8,&lt;svg/&gt;\""),
               std::string::npos)
         << section->Body;
