@@ -1,5 +1,7 @@
 #include "images/encode.h"
 
+#include <cctype>
+
 #include "common/base64.h"
 #include "common/file.h"
 #include "images/bitmap.h"
@@ -48,30 +50,21 @@ Result<std::string> encodeImage(const std::string& localPath) {
 Result<std::string> inlineImage(const std::string& localPath) {
   auto text = readFile(localPath);
   if (!text) return loggedFailure("failed to open image", std::move(text.error()));
-  std::string uri = "data:image/svg+xml;utf8,";
-  uri.reserve(uri.size() + text->size() + text->size() / 8);
-  for (char c : *text) {
-    switch (c) {
-      case '%':
-        uri += "%25";
-        break;
-      case '#':
-        uri += "%23";
-        break;
-      case '"':
-        uri += "%22";
-        break;
-      case '\t':
-        uri += "%09";
-        break;
-      case '\r':
-        uri += "%0D";
-        break;
-      case '\n':
-        uri += "%0A";
-        break;
-      default:
-        uri += c;
+  std::string uri = "data:image/svg+xml;charset=utf-8,";
+  uri.reserve(uri.size() + text->size() + text->size() / 4);
+  // Only what may stand in an address as it is stays; everything else,
+  // blanks, angle brackets and bytes of other scripts included, is
+  // percent-encoded, so the page's checker and every browser read it alike.
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  static constexpr std::string_view kSafe = "-._~!$&'()*+,;=:@/?";
+  for (char byte : *text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (std::isalnum(c) || kSafe.find(byte) != std::string_view::npos) {
+      uri += byte;
+    } else {
+      uri += '%';
+      uri += kHex[c >> 4];
+      uri += kHex[c & 15];
     }
   }
   return uri;

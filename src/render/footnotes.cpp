@@ -17,7 +17,9 @@ using markdown::NodeKind;
 std::string itemOpening(int section, int number) {
   std::string id =
       section > 0 ? std::to_string(section) + "-" + std::to_string(number) : std::to_string(number);
-  return "<li id=\"footnote-" + id + "\" class=\"footnote\"> ";
+  // The same list is shown in the panel and in the appendix, so a note is
+  // named by a data attribute: an id would be there twice.
+  return "<li data-note=\"footnote-" + id + "\" class=\"footnote\"> ";
 }
 
 // A footnote shows its text like a paragraph does, in one run: its blocks

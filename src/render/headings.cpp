@@ -37,7 +37,10 @@ HeadingAnchor HeadingAnchors::next(const Node& heading, bool listed) {
   anchor.heading = &heading;
   anchor.level = heading.level;
   anchor.text = plainText(heading);
-  const std::string slug = makeSlug(anchor.text);
+  // An id may not be empty: a heading with nothing to make a slug of (only
+  // punctuation, or nothing at all) is a section like any other.
+  std::string slug = makeSlug(anchor.text);
+  if (slug.empty()) slug = "section";
   anchor.fileId = file_.claim(slug);
   anchor.id = page_.claim(slug);
   anchor.listed = listed;

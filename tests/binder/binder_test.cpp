@@ -116,7 +116,7 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
   EXPECT_TRUE(notes.starts_with("<!DOCTYPE html>"));
   EXPECT_NE(notes.find("collection-title"), std::string::npos);
   EXPECT_NE(notes.find("The Handbook"), std::string::npos);
-  EXPECT_NE(notes.find("id=\"footnote-1\""), std::string::npos);
+  EXPECT_NE(notes.find("data-note=\"footnote-1\""), std::string::npos);
 
   // Two sections agreeing up to the first dot would share one page: the
   // later gets a free name.
@@ -427,8 +427,8 @@ TEST_F(BindTest, CombinedPutsEverySectionOnOnePage) {
   EXPECT_NE(log_.find("no h1 found, falling back to filename slug"), std::string::npos);
 
   // Section footnote ids carry the section number.
-  EXPECT_NE(page.find("id=\"footnote-1-1\""), std::string::npos);
-  EXPECT_NE(page.find("id=\"footnote-3-1\""), std::string::npos);
+  EXPECT_NE(page.find("data-note=\"footnote-1-1\""), std::string::npos);
+  EXPECT_NE(page.find("data-note=\"footnote-3-1\""), std::string::npos);
   EXPECT_NE(page.find("data-id=\"3-1\""), std::string::npos);
   // Two section appendices plus the page-level one.
   EXPECT_EQ(count(page, "class=\"endnotes\""), 3u);

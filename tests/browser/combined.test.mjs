@@ -27,7 +27,7 @@ describe('combined page', () => {
         () => ({
           pageLevel: document.getElementById('endnotes') !== null,
           sections: [...document.querySelectorAll('.content .endnotes')].map(
-              (appendix) => [...appendix.querySelectorAll('li')].map((item) => item.id),
+              (appendix) => [...appendix.querySelectorAll('li')].map((item) => item.dataset.note),
               ),
         }));
     assert.deepEqual(appendices, {
@@ -46,9 +46,9 @@ describe('combined page', () => {
       const shown = [...document.querySelectorAll('.footnotes li')].filter(
           (item) => !item.classList.contains('invisible'),
       );
-      return shown.length === 1 && shown[0].id === 'footnote-2-1';
+      return shown.length === 1 && shown[0].dataset.note === 'footnote-2-1';
     });
-    const label = await page.locator('.footnotes #footnote-2-1')
+    const label = await page.locator('.footnotes [data-note="footnote-2-1"]')
                       .evaluate((item) => getComputedStyle(item, '::before').content);
     assert.equal(label, '"1"');
     assert.deepEqual(record.warnings, []);

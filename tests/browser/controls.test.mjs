@@ -139,7 +139,7 @@ describe('buttons', () => {
   });
 
   test('labels show only while the pointer is over their button', async () => {
-    const label = page.locator('#btnPrint div');
+    const label = page.locator('#btnPrint span');
     assert.equal(await label.isVisible(), false);
     await page.hover('#btnPrint');
     assert.equal(await label.isVisible(), true);
@@ -221,7 +221,7 @@ describe('keyboard only', () => {
     await page.waitForFunction((id) => {
       const note = document.activeElement;
       const box = note.getBoundingClientRect();
-      return note.id === `footnote-${id}` && note.closest('#endnotes') !== null && box.top >= 0 &&
+      return note.dataset.note === `footnote-${id}` && note.closest('#endnotes') !== null && box.top >= 0 &&
           box.bottom <= innerHeight;
     }, id);
   });

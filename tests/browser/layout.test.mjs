@@ -23,7 +23,7 @@ const session = useDocumentPages(wholeDocuments, {withPhone: true});
 // only where the box shows it.
 function findCoveredText() {
   const textSelector =
-      'p, li, dt, dd, th, td, pre, h1, h2, h3, h4, h5, h6, figcaption, img, quote';
+      'p, li, dt, dd, th, td, pre, h1, h2, h3, h4, h5, h6, figcaption, img, blockquote';
   const texts = [...document.querySelectorAll('.content')].flatMap(
       (content) => [...content.querySelectorAll(textSelector)]);
   const fixed = [...document.querySelectorAll('body *')].filter((element) => {

@@ -175,9 +175,9 @@ describe('embedded drawings', () => {
         context2d.drawImage(img, 0, 0);
         pixel = [...context2d.getImageData(30, 20, 1, 1).data];
       }
-      return {scheme: img.src.slice(0, 24), width: img.naturalWidth, pixel};
+      return {scheme: img.src.slice(0, img.src.indexOf(',') + 1), width: img.naturalWidth, pixel};
     });
-    assert.deepEqual(image, {scheme: 'data:image/svg+xml;utf8,', width: 60, pixel: [255, 0, 0, 255]});
+    assert.deepEqual(image, {scheme: 'data:image/svg+xml;charset=utf-8,', width: 60, pixel: [255, 0, 0, 255]});
     assert.deepEqual(record.errors, []);
     await page.close();
   });

@@ -169,16 +169,17 @@ TEST_F(Encode, FailuresAreLoggedAtDebugLevelAndReturned) {
   EXPECT_THAT(logged, HasSubstr("failed to open image"));
 }
 
-TEST_F(Encode, SvgTextKeepsWorkingInsideADoubleQuotedAttribute) {
+TEST_F(Encode, SvgTextIsAValidAddressInsideADoubleQuotedAttribute) {
   file("plan.svg",
        "<svg xmlns=\"http://www.w3.org/2000/svg\">\n\t<rect\r\nwidth=\"10\" fill=\"#ff0000\"/>"
        "<text title=\"it's 100%\">&lt;a&gt; &amp; é</text></svg>");
   auto uri = inlineImage("plan.svg");
   ASSERT_TRUE(uri) << uri.error().message;
   EXPECT_EQ(*uri,
-            "data:image/svg+xml;utf8,<svg xmlns=%22http://www.w3.org/2000/svg%22>%0A%09<rect%0D%0A"
-            "width=%2210%22 fill=%22%23ff0000%22/><text title=%22it's 100%25%22>&lt;a&gt; &amp; "
-            "é</text></svg>");
+            "data:image/svg+xml;charset=utf-8,%3Csvg%20xmlns=%22http://www.w3.org/2000/"
+            "svg%22%3E%0A%09%3Crect"
+            "%0D%0Awidth=%2210%22%20fill=%22%23ff0000%22/%3E%3Ctext%20title=%22it's%20100%25%22%3E"
+            "&lt;a&gt;%20&amp;%20%C3%A9%3C/text%3E%3C/svg%3E");
 }
 
 TEST(Bmp, VariantsAndRefusals) {

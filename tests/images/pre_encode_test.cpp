@@ -84,7 +84,8 @@ TEST_F(PreEncode, ImagesAnywhereInTheDocumentAndItsNotesAreEmbedded) {
                                    "plan.SVG", "http-diagram.png", absolute, "twice.png"));
   EXPECT_EQ(images.at("a.png"), pngUri("bytes of a.png"));
   EXPECT_EQ(images.at("g.png"), pngUri("bytes of g.png"));
-  EXPECT_EQ(images.at("plan.SVG"), "data:image/svg+xml;utf8,<svg fill=%22%23000%22/>");
+  EXPECT_EQ(images.at("plan.SVG"),
+            "data:image/svg+xml;charset=utf-8,%3Csvg%20fill=%22%23000%22/%3E");
   EXPECT_EQ(images.at(absolute), pngUri("absolute"));
   // Local files are never deleted, whatever their names.
   EXPECT_TRUE(testing::fs::exists(work / "notes/http-diagram.png"));
@@ -133,7 +134,7 @@ TEST_F(PreEncode, WebImagesAreDownloadedEncodedAndCleanedUp) {
                                       "notes/talk.md");
   EXPECT_THAT(keysOf(images), UnorderedElementsAre(logo, other));
   EXPECT_EQ(images.at(logo), "data:image/svg+xml;base64," + base64Encode("served /a/logo.svg?v=2"));
-  EXPECT_EQ(images.at(other), "data:image/svg+xml;utf8,served /b/logo.svg");
+  EXPECT_EQ(images.at(other), "data:image/svg+xml;charset=utf-8,served%20/b/logo.svg");
   EXPECT_THAT(logged, HasSubstr("! image not embedded: " + missing + " in notes/talk.md: "));
   EXPECT_THAT(logged, HasSubstr("404 Not Found"));
   EXPECT_THAT(logged, HasSubstr("! image not embedded: " + broken + " in notes/talk.md: "));

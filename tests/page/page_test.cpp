@@ -138,8 +138,9 @@ TEST_F(Pages, DocumentSkeleton) {
                       "btnFullscreen\" onclick=\"setFullscreen()\" title=\"Full screen (f)\"",
                       "btnPresenter\" onclick=\"togglePresenter()\" title=\"Presenter view (p)\""})
     has(button);
-  has("</footer></body><script>");
-  EXPECT_TRUE(page.ends_with("</script></html>")) << page.substr(page.size() - 100);
+  // The polyfill's loader is the body's last element: nothing stands after the body.
+  has("</footer><script>");
+  EXPECT_TRUE(page.ends_with("</script></body></html>")) << page.substr(page.size() - 100);
   auto bodyStart = page.find("<body");
   std::string body = page.substr(bodyStart, page.find("</body>") - bodyStart);
   EXPECT_EQ(body.find("collection-title"), std::string::npos);
@@ -151,7 +152,7 @@ TEST_F(Pages, DocumentSkeleton) {
   EXPECT_NE(out->find(std::string(*readBuiltin("assets/styles/web.css")) +
                       std::string(*readBuiltin("assets/styles/print.css"))),
             std::string::npos);
-  EXPECT_NE(out->find("<script>" + *loadPagedScript("") + "</script>\n</html>"), std::string::npos);
+  EXPECT_NE(out->find("<script>" + *loadPagedScript("") + "</script>\n</body>"), std::string::npos);
 }
 
 TEST_F(Pages, DocumentOptionalParts) {

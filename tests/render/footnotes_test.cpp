@@ -20,11 +20,11 @@ std::string footnotesOf(std::string_view markdown, int section = 0) {
 TEST(GenerateFootnotes, ListAndIds) {
   const char* markdown = "One[^a] two[^b].\n\n[^b]: second\n[^a]: first\n";
   EXPECT_EQ(footnotesOf(markdown),
-            "<ol><li id=\"footnote-1\" class=\"footnote\"> first</li>"
-            "<li id=\"footnote-2\" class=\"footnote\"> second</li></ol>");
+            "<ol><li data-note=\"footnote-1\" class=\"footnote\"> first</li>"
+            "<li data-note=\"footnote-2\" class=\"footnote\"> second</li></ol>");
   EXPECT_EQ(footnotesOf(markdown, 3),
-            "<ol><li id=\"footnote-3-1\" class=\"footnote\"> first</li>"
-            "<li id=\"footnote-3-2\" class=\"footnote\"> second</li></ol>");
+            "<ol><li data-note=\"footnote-3-1\" class=\"footnote\"> first</li>"
+            "<li data-note=\"footnote-3-2\" class=\"footnote\"> second</li></ol>");
   EXPECT_EQ(footnotesOf(markdown, -2), footnotesOf(markdown, 0));
 }
 
@@ -53,20 +53,21 @@ TEST(GenerateFootnoteItem, Content) {
   };
   for (const auto& c : cases) {
     std::string markdown = std::string("t[^1]\n\n[^1]: ") + c.footnote + "\n";
-    EXPECT_EQ(footnotesOf(markdown), std::string("<ol><li id=\"footnote-1\" class=\"footnote\"> ") +
-                                         c.content + "</li></ol>")
+    EXPECT_EQ(footnotesOf(markdown),
+              std::string("<ol><li data-note=\"footnote-1\" class=\"footnote\"> ") + c.content +
+                  "</li></ol>")
         << c.footnote;
   }
 }
 
 TEST(GenerateFootnoteItem, ReferencesAndNotesInsideAFootnote) {
   EXPECT_EQ(footnotesOf("t[^1]\n\n[^1]: see[^2]\n\n[^2]: two\n", 3),
-            "<ol><li id=\"footnote-3-1\" class=\"footnote\"> see"
+            "<ol><li data-note=\"footnote-3-1\" class=\"footnote\"> see"
             "<a data-id=\"3-2\" class=\"footnote-link\">2</a></li>"
-            "<li id=\"footnote-3-2\" class=\"footnote\"> two</li></ol>");
+            "<li data-note=\"footnote-3-2\" class=\"footnote\"> two</li></ol>");
   // Speaker notes in a footnote stay the comment they were written as.
   EXPECT_EQ(footnotesOf("t[^1]\n\n[^1]: a\n\n    <!-- *b* -->\n"),
-            "<ol><li id=\"footnote-1\" class=\"footnote\"> a<!-- *b* -->\n</li></ol>");
+            "<ol><li data-note=\"footnote-1\" class=\"footnote\"> a<!-- *b* -->\n</li></ol>");
 }
 
 TEST(GenerateFootnoteItem, SeveralParagraphsKeepTheirElementsAndDepthIsNoLimit) {

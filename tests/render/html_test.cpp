@@ -97,7 +97,7 @@ TEST(GenerateHTML, Markup) {
        [] { return doc(heading(2, text("a"), leaf(NodeKind::Hardbreak, ""), text("b"))); },
        "<h2 id=\"a-b\">a<br/>b</h2>"},
       {"punctuation-only heading has an empty id", [] { return doc(heading(2, text("!!!"))); },
-       "<h2 id=\"\">!!!</h2>"},
+       "<h2 id=\"section\">!!!</h2>"},
       {"emphasised heading", [] { return doc(heading(1, make(NodeKind::Emph, text("Intro")))); },
        "<h1 id=\"intro\"><em>Intro</em></h1>"},
       {"same headings get numbered ids, skipping taken ones",
@@ -106,7 +106,7 @@ TEST(GenerateHTML, Markup) {
                     heading(3, text("A")), heading(3, text("!!!")), heading(3, text("!!!")));
        },
        "<h1 id=\"a\">A</h1><h2 id=\"a-1\">A</h2><h2 id=\"a-1-1\">A 1</h2><h3 id=\"a-2\">A</h3>"
-       "<h3 id=\"\">!!!</h3><h3 id=\"\">!!!</h3>"},
+       "<h3 id=\"section\">!!!</h3><h3 id=\"section-1\">!!!</h3>"},
       {"task list items",
        [] {
          auto open = item("open");

@@ -54,7 +54,7 @@ TEST(MarkdownToHTML, Markup) {
        "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>"},
       {"# Intro", "<h1 id=\"intro\">Intro</h1>"},
       {"# Intro\n\n# Intro", "<h1 id=\"intro\">Intro</h1><h1 id=\"intro-1\">Intro</h1>"},
-      {"## !!!", "<h2 id=\"\">!!!</h2>"},
+      {"## !!!", "<h2 id=\"section\">!!!</h2>"},
       {"## Use `x` here", "<h2 id=\"use-x-here\">Use <code>x</code> here</h2>"},
       {"# *Intro*", "<h1 id=\"intro\"><em>Intro</em></h1>"},
       {"## Setup {#install}", "<h2 id=\"setup\">Setup</h2>"},
@@ -154,12 +154,12 @@ TEST(MarkdownToHTML, LeavingNotesOutFollowsTheSettingsGiven) {
   EXPECT_EQ(generateHTML(without, *tree, {}, 0),
             "<p>Text <a data-id=\"1\" class=\"footnote-link\">1</a></p>");
   EXPECT_EQ(generateFootnotes(without, *tree, 0),
-            "<ol><li id=\"footnote-1\" class=\"footnote\"> note </li></ol>");
+            "<ol><li data-note=\"footnote-1\" class=\"footnote\"> note </li></ol>");
   EXPECT_EQ(generateHTML(with, *tree, {}, 0),
             "<p>Text <!-- inline --><a data-id=\"1\" class=\"footnote-link\">1</a></p>"
             "<div class=\"notes invisible\"><p>said aloud</p></div>");
   EXPECT_EQ(generateFootnotes(with, *tree, 0),
-            "<ol><li id=\"footnote-1\" class=\"footnote\"> note <!-- aside --></li></ol>");
+            "<ol><li data-note=\"footnote-1\" class=\"footnote\"> note <!-- aside --></li></ol>");
 }
 
 TEST(MarkdownToHTML, ContainersHoldAllTheirContent) {

@@ -154,7 +154,8 @@ TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
   EXPECT_EQ(standalone->frontMatter.CollectionTitle, "Own");
   EXPECT_NE(standalone->Body.find("<a data-id=\"1\" class=\"footnote-link\">1</a>"),
             std::string::npos);
-  EXPECT_EQ(standalone->Footnotes, "<ol><li id=\"footnote-1\" class=\"footnote\"> note</li></ol>");
+  EXPECT_EQ(standalone->Footnotes,
+            "<ol><li data-note=\"footnote-1\" class=\"footnote\"> note</li></ol>");
 
   auto combined = renderSection(config, path, "Handbook", 2);
   ASSERT_TRUE(combined.has_value());
@@ -162,7 +163,8 @@ TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
   EXPECT_EQ(combined->ToC, "");
   EXPECT_NE(combined->Body.find("<a data-id=\"2-1\" class=\"footnote-link\">1</a>"),
             std::string::npos);
-  EXPECT_EQ(combined->Footnotes, "<ol><li id=\"footnote-2-1\" class=\"footnote\"> note</li></ol>");
+  EXPECT_EQ(combined->Footnotes,
+            "<ol><li data-note=\"footnote-2-1\" class=\"footnote\"> note</li></ol>");
 }
 
 TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
@@ -186,7 +188,7 @@ TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
     auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value());
     EXPECT_NE(section->Body.find("<div class=\"notes invisible\"><figure><img "
-                                 "src=\"data:image/svg+xml;utf8,&lt;svg/&gt;\""),
+                                 "src=\"data:image/svg+xml;charset=utf-8,%3Csvg/%3E\""),
               std::string::npos)
         << section->Body;
     EXPECT_EQ(log.count("image not pre-encoded"), 0) << log.text();
@@ -237,7 +239,7 @@ TEST_F(RenderFiles, RenderMakesAWholePage) {
   EXPECT_NE(page->find("<html"), std::string::npos);
   EXPECT_NE(page->find("id=\"talk\""), std::string::npos);
   EXPECT_NE(page->find("id=\"toc-talk\""), std::string::npos);
-  EXPECT_NE(page->find("id=\"footnote-1\""), std::string::npos);
+  EXPECT_NE(page->find("data-note=\"footnote-1\""), std::string::npos);
   EXPECT_NE(page->find("the note"), std::string::npos);
 }
 

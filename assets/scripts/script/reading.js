@@ -119,7 +119,7 @@ function isKeyboardLink(element) {
 function followFootnote(event) {
   const reference = event.currentTarget;
   const id = reference.getAttribute('data-id');
-  const notes = document.querySelectorAll(`.endnotes [id="footnote-${id}"]`);
+  const notes = document.querySelectorAll(`.endnotes [data-note="footnote-${id}"]`);
   const note = [...notes].find(
       (item) => reference.compareDocumentPosition(item) & Node.DOCUMENT_POSITION_FOLLOWING);
   if (note === undefined) {
@@ -179,7 +179,7 @@ function initFootnotesObserver() {
   const observer = new IntersectionObserver((entries) => {
     for (const entry of entries) {
       const id = entry.target.getAttribute('data-id');
-      const item = panel === null ? null : panel.querySelector(`[id="footnote-${id}"]`);
+      const item = panel === null ? null : panel.querySelector(`[data-note="footnote-${id}"]`);
       if (item === null) {
         console.warn('could not find footnote #' + id);
         continue;
@@ -199,8 +199,8 @@ function initFootnotesObserver() {
 // Labels each panel item with the number its references show: "footnote-2"
 // gives "2", and "footnote-3-2" (note 2 of section 3) also gives "2".
 function numberFootnotes(panel) {
-  for (const item of panel.querySelectorAll('li[id^="footnote-"]')) {
-    const parts = item.id.split('-');
+  for (const item of panel.querySelectorAll('li[data-note^="footnote-"]')) {
+    const parts = item.dataset.note.split('-');
     item.setAttribute('data-footnote-id', parts[parts.length - 1]);
   }
 }
