@@ -91,7 +91,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (config.LeaveOutNotes) dropNotes(*tree);
   rewriteLinks(*tree, collection.links);
 
-  for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {
+  for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);

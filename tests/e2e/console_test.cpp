@@ -12,6 +12,7 @@ class Console : public Cli {
     write("other.md", "# Other\n");
     write("warn.md", "# Warn\n\n![gone](img/gone.png)\n");
     write("note.md", "# Note\n\nAs said[^gone].\n");
+    write("escaped.md", "# Escaped\n\nWrite \\[^note] for a note.\n");
     write("a/same.md", "# A\n");
     write("b/same.md", "# B\n");
     write("book/01_a.md", "# A\n");
@@ -102,6 +103,11 @@ TEST_F(Console, FailuresAreFailures) {
        {"note.html"},
        {}},
       {{"render", "--strict", "talk.md"}, 0, {"- rendered to talk\\.html!"}, {"talk.html"}, {}},
+      {{"render", "--strict", "escaped.md"},
+       0,
+       {"- rendered to escaped\\.html!"},
+       {"escaped.html"},
+       {}},
       {{"bind", "--strict", "holes/_index.md"},
        1,
        {"! file not found, skipping file=holes/gone\\.md .*", "- bound 1 page into \\.",
