@@ -79,8 +79,7 @@ std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::P
   auto text = markdown::readDocument(path);
   if (!text) return {};
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
-  const std::string& body = split.error ? *text : split.body;
-  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
   std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page, notesShown);
   for (render::HeadingAnchor& anchor : anchors) anchor.heading = nullptr;
   return anchors;

@@ -12,6 +12,7 @@ class Console : public Cli {
     write("other.md", "# Other\n");
     write("warn.md", "# Warn\n\n![gone](img/gone.png)\n");
     write("note.md", "# Note\n\nAs said[^gone].\n");
+    write("broken.md", "---\nauthor: A\ntitle: [a, b]\n---\n# Broken\n");
     write("escaped.md", "# Escaped\n\nWrite \\[^note] for a note.\n");
     write("a/same.md", "# A\n");
     write("b/same.md", "# B\n");
@@ -103,6 +104,13 @@ TEST_F(Console, FailuresAreFailures) {
        {"note.html"},
        {}},
       {{"render", "--strict", "talk.md"}, 0, {"- rendered to talk\\.html!"}, {"talk.html"}, {}},
+      {{"--strict", "render", "broken.md"},
+       1,
+       {R"(! error parsing front matter file=broken\.md line=3 err=.*"title\\" must be a text.*)",
+        "- rendered to broken\\.html!",
+        "! warnings fail the run with --strict file=broken\\.md warnings=1"},
+       {"broken.html"},
+       {}},
       {{"render", "--strict", "escaped.md"},
        0,
        {"- rendered to escaped\\.html!"},
@@ -116,8 +124,8 @@ TEST_F(Console, FailuresAreFailures) {
        {}},
   };
   for (const Case& c : cases) {
-    for (const char* page :
-         {"talk.html", "other.html", "index.html", "warn.html", "same.html", "note.html"}) {
+    for (const char* page : {"talk.html", "other.html", "index.html", "warn.html", "same.html",
+                             "note.html", "broken.html"}) {
       fs::remove(dir / page);
     }
     check(dir, c, quirel(c.args));

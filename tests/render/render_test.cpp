@@ -165,14 +165,19 @@ TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
   EXPECT_EQ(combined->Footnotes, "<ol><li id=\"footnote-2-1\" class=\"footnote\"> note</li></ol>");
 }
 
-TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
-  std::string path = write("broken.md", "---\ntitle: [a, b]\n---\n# Title\n");
+// A broken front matter is reported with its file and line, and the page
+// is the body after it: the block never shows as text.
+TEST_F(RenderFiles, BrokenFrontMatterIsReportedAndLeftOutOfTheBody) {
+  std::string path = write("broken.md", "---\nauthor: A\ntitle: [a, b]\n---\n# Title\n");
   LogCapture log;
   auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
-  EXPECT_EQ(log.count("error parsing front matter", "err="), 1);
-  EXPECT_NE(section->Body.find("title: [a, b]"), std::string::npos);
-  EXPECT_NE(section->Body.find("<h1 id=\"title\">Title</h1>"), std::string::npos);
+  EXPECT_EQ(log.count("error parsing front matter", "file=" + path, "line=3", "err="), 1)
+      << log.text();
+  EXPECT_EQ(section->frontMatter.Author, "A");
+  EXPECT_EQ(section->Body.find("title:"), std::string::npos) << section->Body;
+  EXPECT_EQ(section->Body.find("<hr"), std::string::npos) << section->Body;
+  EXPECT_TRUE(section->Body.starts_with("<h1 id=\"title\">Title</h1>")) << section->Body;
 }
 
 // Whatever white space ends the comment, its images are embedded like any
