@@ -17,7 +17,8 @@ namespace {
 constexpr std::string_view kTitleEnd = "</h1>";
 
 // The metadata block goes right after the first level-1 heading, so the title
-// stays on top; without a heading it opens the body.
+// stays on top; without a heading it opens the body. A document without a
+// title is normal, so that is only of interest when looking into a run.
 std::string placeFrontMatter(const Config& config, std::string body,
                              const FrontMatter& frontMatter) {
   page::pageContent content;
@@ -26,7 +27,7 @@ std::string placeFrontMatter(const Config& config, std::string body,
 
   size_t titleEnd = body.find(kTitleEnd);
   if (titleEnd == std::string::npos) {
-    log::warn("no title found, inserting frontmatter at the top");
+    log::debug("no title found, inserting frontmatter at the top");
     return fragment ? *fragment + body : body;
   }
   if (!fragment) {

@@ -10,6 +10,7 @@ class Console : public Cli {
     Cli::SetUp();
     write("talk.md", kTalk);
     write("other.md", "# Other\n");
+    write("plain.md", "Just text, no title.\n");
     write("warn.md", "# Warn\n\n![gone](img/gone.png)\n");
     write("note.md", "# Note\n\nAs said[^gone].\n");
     write("broken.md", "---\nauthor: A\ntitle: [a, b]\n---\n# Broken\n");
@@ -111,6 +112,7 @@ TEST_F(Console, FailuresAreFailures) {
         "! warnings fail the run with --strict file=broken\\.md warnings=1"},
        {"broken.html"},
        {}},
+      {{"render", "--strict", "plain.md"}, 0, {"- rendered to plain\\.html!"}, {"plain.html"}, {}},
       {{"render", "--strict", "escaped.md"},
        0,
        {"- rendered to escaped\\.html!"},

@@ -73,6 +73,8 @@ TEST_F(RenderFiles, ByteOrderMarkIsNotContent) {
   EXPECT_EQ(log.count("no front matter found"), 0);
 }
 
+// A document without a title is normal: a debug line, no warning that would
+// fail a strict run.
 TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   struct Case {
     const char* name;
@@ -86,8 +88,10 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   for (const auto& c : cases) {
     std::string path = write(c.name, c.markdown);
     LogCapture log;
+    const log::Tally before = log::tally();
     auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value()) << section.error().message;
+    EXPECT_EQ(log::tally().warnings, before.warnings) << c.name;
     EXPECT_EQ(section->Body, fragmentFor(FrontMatter{}) + c.html) << c.name;
     EXPECT_EQ(log.count("no front matter found", "file=" + path), 1) << c.name;
     EXPECT_EQ(log.count("no title found, inserting frontmatter at the top"), 1) << c.name;
