@@ -184,6 +184,35 @@ TEST_F(RenderFiles, BrokenFrontMatterIsReportedAndLeftOutOfTheBody) {
   EXPECT_TRUE(section->Body.starts_with("<h1 id=\"title\">Title</h1>")) << section->Body;
 }
 
+// Speaker notes are hidden: a title inside them never takes the metadata
+// block, which follows the first title outside them or opens the body.
+TEST_F(RenderFiles, TitlesInsideNotesDoNotTakeTheFrontMatter) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+    const char* before;  // the HTML the block follows; "" when it opens the body
+  };
+  const Case cases[] = {
+      {"later.md", "<!--\n# Aside\n-->\n\n# Title\n", "<h1 id=\"title\">Title</h1>"},
+      {"only.md", "Text.\n\n<!--\n# Aside\n-->\n", ""},
+      {"same.md", "<!--\n# Same\n-->\n\n# Same\n", "<h1 id=\"same-1\">Same</h1>"},
+      {"empty.md", "<!--\n# !\n-->\n\n# ?\n", "<h1 id=\"\">?</h1>"},
+  };
+  const std::string fragment = fragmentFor(FrontMatter{});
+  for (const Case& c : cases) {
+    std::string path = write(c.name, c.markdown);
+    auto section = renderSection(config, path, "", 0);
+    ASSERT_TRUE(section.has_value());
+    const std::string& body = section->Body;
+    EXPECT_EQ(body.find(fragment), body.rfind(fragment)) << c.name << ": one block";
+    if (*c.before == '\0') {
+      EXPECT_TRUE(body.starts_with(fragment)) << c.name << ": " << body;
+    } else {
+      EXPECT_NE(body.find(c.before + fragment), std::string::npos) << c.name << ": " << body;
+    }
+  }
+}
+
 // Whatever white space ends the comment, its images are embedded like any
 // other: the notes are made once, when the document is parsed.
 TEST_F(RenderFiles, ImagesInNotesAreEmbedded) {
