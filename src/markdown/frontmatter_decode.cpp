@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 
+#include "common/utf8.h"
+
 namespace quirel::markdown {
 namespace {
 
@@ -271,16 +273,41 @@ int tomlLine(const toml::node& node) {
   return static_cast<int>(node.source().begin.line);
 }
 
-void readTomlText(const toml::node& node, std::string_view key, std::string& out,
-                  Problems& problems) {
-  if (const auto* text = node.as_string()) {
-    out = text->get();
+// The node's text as written. The library keeps a date's value, not its
+// text, and counts a line's columns in code points.
+std::string writtenText(std::string_view text, const toml::source_region& region) {
+  size_t at = 0;
+  for (auto line = region.begin.line; line > 1; --line) {
+    const size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos) return {};
+    at = lineEnd + 1;
+  }
+  auto skip = [&](size_t from, size_t columns) {
+    for (; columns > 0 && from < text.size(); --columns) from += utf8::decode(text, from).length;
+    return from;
+  };
+  const size_t begin = skip(at, region.begin.column > 0 ? region.begin.column - 1 : 0);
+  if (region.end.line != region.begin.line || region.end.column < region.begin.column) return {};
+  const size_t end = skip(begin, region.end.column - region.begin.column);
+  return std::string(text.substr(begin, end - begin));
+}
+
+// A date or time is shown as written ("2025-01-02", "07:30:00").
+void readTomlText(std::string_view text, const toml::node& node, std::string_view key,
+                  std::string& out, Problems& problems) {
+  if (const auto* value = node.as_string()) {
+    out = value->get();
+    return;
+  }
+  if (node.is_date() || node.is_time() || node.is_date_time()) {
+    out = writtenText(text, node.source());
     return;
   }
   problems.add(tomlLine(node), wrongShape("toml", key, "a text", tomlShape(node)));
 }
 
-void readTomlSections(const toml::node& node, FrontMatter& record, Problems& problems) {
+void readTomlSections(std::string_view text, const toml::node& node, FrontMatter& record,
+                      Problems& problems) {
   const toml::array* array = node.as_array();
   if (!array) {
     problems.add(tomlLine(node), wrongShape("toml", "sections", "a list", tomlShape(node)));
@@ -298,9 +325,9 @@ void readTomlSections(const toml::node& node, FrontMatter& record, Problems& pro
     Section section;
     for (const auto& [key, item] : *table) {
       if (equalsIgnoringCase(key.str(), "name"))
-        readTomlText(item, key.str(), section.Name, problems);
+        readTomlText(text, item, key.str(), section.Name, problems);
       if (equalsIgnoringCase(key.str(), "path"))
-        readTomlText(item, key.str(), section.Path, problems);
+        readTomlText(text, item, key.str(), section.Path, problems);
     }
     sections.push_back(std::move(section));
   }
@@ -393,9 +420,9 @@ DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
     std::optional<Field> field = namedField(key.str());
     if (!field) continue;
     if (*field == Field::Sections) {
-      readTomlSections(value, record, problems);
+      readTomlSections(text, value, record, problems);
     } else {
-      readTomlText(value, key.str(), *textField(record, *field), problems);
+      readTomlText(text, value, key.str(), *textField(record, *field), problems);
     }
   }
   return problems.status();

@@ -24,7 +24,8 @@ using DecodeStatus = std::expected<void, DecodeError>;
 // Keys as written ("collection_title"); scalars are taken as written.
 DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record);
 
-// Keys match the field names in any letter case; every value is a text.
+// Keys match the field names in any letter case; every value is a text, or
+// in TOML a date or time, taken as written.
 DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record);
 DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record);
 

@@ -97,6 +97,33 @@ TEST(FrontMatterYaml, TakesScalarsAsWrittenAndIgnoresUnknownKeys) {
   EXPECT_FALSE(split.frontMatter.Sections);
 }
 
+// A date is shown as the writer wrote it, whatever its kind in the format.
+TEST(FrontMatterDates, AreTakenAsWritten) {
+  struct Case {
+    const char* text;
+    const char* date;
+  };
+  const Case cases[] = {
+      {"+++\ndate = 2025-01-02\n+++\n", "2025-01-02"},
+      {"+++\ndate = 1979-05-27 07:32:00.50-07:00 # the talk\n+++\n",
+       "1979-05-27 07:32:00.50-07:00"},
+      {"+++\ndate = 1979-05-27t07:32:00Z\n+++\n", "1979-05-27t07:32:00Z"},
+      {"+++\ntitle = \"Ünïcödé\"\n  date   =   07:32:00\n+++\n", "07:32:00"},
+      {"---\ndate: 2025-01-02\n---\n", "2025-01-02"},
+      {"---\ndate: 2001-12-14t21:59:43.10-05:00\n---\n", "2001-12-14t21:59:43.10-05:00"},
+  };
+  for (const Case& c : cases) {
+    FrontMatterSplit split = splitFrontMatter(c.text);
+    ASSERT_FALSE(split.error) << c.text << ": " << split.error->message;
+    EXPECT_EQ(split.frontMatter.Date, c.date) << c.text;
+  }
+  // Columns count characters, not bytes, on the line of the date.
+  FrontMatterSplit sections =
+      splitFrontMatter("+++\nsections = [{path = \"Ünï.md\", name = 2025-01-02}]\n+++\n");
+  ASSERT_FALSE(sections.error) << sections.error->message;
+  EXPECT_EQ(formatSections(*sections.frontMatter.Sections), "[{Name:2025-01-02 Path:Ünï.md}]");
+}
+
 TEST(FrontMatterYaml, ReadsSections) {
   FrontMatterSplit split = splitFrontMatter(
       "---\nsections:\n  - name: One\n    path: one.md\n  - name: Two\n    path: b/two.md\n---\n");
@@ -159,7 +186,6 @@ const DecodingErrorCase kDecodingErrors[] = {
     {"yaml_syntax", "\n\n---\ntitle: T\nauthor: a: b\n---\nx", "yaml: column", 5},
     {"yaml_too_deep", kDeepYaml.c_str(), "nested too deeply", 2},
     {"yaml_not_a_mapping", "---\njust words\n---\nx", "must be a mapping", 2},
-    {"toml_date", "+++\ndate = 2024-05-01\n+++\nx", "a date", 2},
     {"toml_number", "+++\ntitle = \"T\"\nauthor = 3\n+++\nx", "\"author\" must be a text", 3},
     {"toml_syntax", "+++\ntitle = \"T\"\n\ntitle = \n+++\nx", "toml: column", 4},
     {"json_number", ";;;\n{\"title\": \"T\",\n \"author\": 3}\n;;;\nx", "\"author\" must be a text",
