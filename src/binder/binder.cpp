@@ -74,7 +74,7 @@ PageOutput writtenPages() {
 }
 
 Result<Collection> readCollection(const std::string& indexPath) {
-  auto text = markdown::readDocument(indexPath);
+  auto text = markdown::readDocument(indexPath, markdown::Report::Warnings);
   if (!text) return std::unexpected(text.error());
 
   Collection collection;

@@ -106,7 +106,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
 Result<renderedSection> renderSection(const Config& config, const std::string& path,
                                       const std::string& collectionTitle, int section,
                                       PageIds& page, const CollectionContext& collection) {
-  auto text = markdown::readDocument(path);
+  auto text = markdown::readDocument(path, markdown::Report::Warnings);
   if (!text) return std::unexpected(text.error());
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
