@@ -21,6 +21,10 @@ class Console : public Cli {
     write("book/02_b.md", "# B\n");
     write("book/_index.md",
           "---\ntitle: Book\ncollection_title: Book\n---\n\n- [A](01_a.md)\n- [B](02_b.md)\n");
+    write("web/a.md", "# A\n");
+    write("web/_index.md",
+          "---\ncollection_title: Web\n---\n\n- [A](a.md)\n"
+          "- [Upstream](https://example.org/x)\n");
     write("holes/_index.md", "---\ntitle: Holes\ncollection_title: Holes\n---\n\n- [A](gone.md)\n");
     write("bad.yaml", "embed_fonts: true\nlog_level: [debug\n");
     write("s.JSON", "{}");
@@ -118,6 +122,7 @@ TEST_F(Console, FailuresAreFailures) {
        {"- rendered to escaped\\.html!"},
        {"escaped.html"},
        {}},
+      {{"bind", "--strict", "web/_index.md"}, 0, {"- bound 2 pages into \\."}, {"index.html"}, {}},
       {{"bind", "--strict", "holes/_index.md"},
        1,
        {"! file not found, skipping file=holes/gone\\.md .*", "- bound 1 page into \\.",
