@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
+#include <utility>
 
 #include "binder/cover.h"
 #include "binder/links.h"
@@ -30,13 +32,27 @@ using markdown::WalkAction;
 constexpr std::string_view kRule = "<hr/>";
 
 // The collection's record as the cover sees it: the front matter's own
-// entries first, then the computed ones.
-FrontMatter withCoverSections(const FrontMatter& collection, const std::vector<Section>& computed) {
-  FrontMatter cover = collection;
-  std::vector<Section> sections = collection.Sections.value_or(std::vector<Section>{});
-  sections.insert(sections.end(), computed.begin(), computed.end());
+// entries first, then the computed ones with the list's web links among
+// them, in the list's order.
+FrontMatter withCoverSections(const Collection& collection, const std::vector<Section>& computed) {
+  FrontMatter cover = collection.frontMatter;
+  std::vector<Section> sections = cover.Sections.value_or(std::vector<Section>{});
+  auto web = collection.webLinks.begin();
+  for (size_t i = 0; i <= computed.size(); ++i) {
+    for (; web != collection.webLinks.end() && web->before <= i; ++web) {
+      sections.push_back(web->link);
+    }
+    if (i < computed.size()) sections.push_back(computed[i]);
+  }
   cover.Sections = std::move(sections);
   return cover;
+}
+
+// The block of the index that holds the node: a child of the root.
+const Node* topBlock(const Node& node) {
+  const Node* block = &node;
+  while (block->parent && block->parent->parent) block = block->parent;
+  return block;
 }
 
 // The plan under the names the output gives its files.
@@ -74,7 +90,7 @@ PageOutput writtenPages() {
 }
 
 Result<Collection> readCollection(const std::string& indexPath) {
-  auto text = markdown::readDocument(indexPath);
+  auto text = markdown::readDocument(indexPath, markdown::Report::Warnings);
   if (!text) return std::unexpected(text.error());
 
   Collection collection;
@@ -85,12 +101,13 @@ Result<Collection> readCollection(const std::string& indexPath) {
     collection.frontMatter.CollectionTitle = "untitled collection";
   }
 
-  auto sections = extractDocumentSections(indexPath);
-  if (!sections) {
-    log::error("failed to parse document sections", {{"err", sections.error()}});
-    return std::unexpected(sections.error());
+  auto list = extractDocumentSections(indexPath);
+  if (!list) {
+    log::error("failed to parse document sections", {{"err", list.error()}});
+    return std::unexpected(list.error());
   }
-  collection.sections = std::move(*sections);
+  collection.sections = std::move(list->sections);
+  collection.webLinks = std::move(list->webLinks);
   return collection;
 }
 
@@ -143,13 +160,15 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
   return BoundPage{path, std::move(*page)};
 }
 
-Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath) {
+Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
 
   auto tree = markdown::parse(*text, markdown::Syntax::Common);
   const std::string folder = path::dirName(indexPath);
   std::vector<Section> sections;
+  std::set<const Node*> listsOfSections;
+  std::vector<std::pair<ListedLink, const Node*>> webLinks;
   markdown::walk(*tree, [&](const Node& node) {
     // A list inside a comment is the writer's way to leave sections out.
     if (node.kind == NodeKind::Notes) return WalkAction::SkipChildren;
@@ -157,6 +176,11 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
     // paragraph > link. Links inside emphasis or elsewhere are passed over.
     if (node.kind != NodeKind::Link || !node.parent || !node.parent->parent ||
         node.parent->parent->kind != NodeKind::Item) {
+      return WalkAction::Continue;
+    }
+    if (hasScheme(node.destination)) {
+      Section link{render::plainText(node), std::string(node.destination)};
+      webLinks.push_back({ListedLink{std::move(link), sections.size()}, topBlock(node)});
       return WalkAction::Continue;
     }
     std::string joined = path::join(folder, node.destination);
@@ -170,13 +194,22 @@ Result<std::vector<Section>> extractDocumentSections(const std::string& indexPat
     std::string name = render::plainText(node);
     if (node.firstChild() == nullptr) log::warn("link node has no first child", {{"dst", joined}});
     sections.push_back(Section{std::move(name), std::move(joined)});
+    listsOfSections.insert(topBlock(node));
     return WalkAction::Continue;
   });
 
   if (log::enabled(log::Level::Debug)) {
     log::debug("extracted document sections", {{"sections", formatSections(sections)}});
   }
-  return sections;
+  // The cover leaves out of the index's text exactly the lists that name
+  // sections: a web link in one of those is shown among the sections.
+  SectionList list{std::move(sections), {}};
+  for (auto& [link, block] : webLinks) {
+    if (block->kind == NodeKind::List && listsOfSections.contains(block)) {
+      list.webLinks.push_back(std::move(link));
+    }
+  }
+  return list;
 }
 
 namespace {
@@ -214,7 +247,7 @@ Status bindWeb(const Config& config, const Collection& collection, const PagePla
     written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
   }
 
-  FrontMatter cover = withCoverSections(collection.frontMatter, written);
+  FrontMatter cover = withCoverSections(collection, written);
   auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
@@ -253,7 +286,7 @@ Status bindPrint(const Config& config, const Collection& collection, const PageP
     rendered.push_back(std::move(*section));
   }
 
-  FrontMatter cover = withCoverSections(collection.frontMatter, links);
+  FrontMatter cover = withCoverSections(collection, links);
   auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 

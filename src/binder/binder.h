@@ -11,12 +11,26 @@
 
 namespace quirel::binder {
 
+// A web address in the index's section list ("- [Upstream](https://...)"):
+// no section, but a link the cover shows among them.
+struct ListedLink {
+  Section link;       // the label and the address as written
+  size_t before = 0;  // how many sections the list names before it
+};
+
+// The index's section list: the files it names, and its web addresses.
+struct SectionList {
+  std::vector<Section> sections;
+  std::vector<ListedLink> webLinks;
+};
+
 // A collection as its index describes it.
 struct Collection {
   std::string indexPath;
   std::string indexBody;    // the index's Markdown after its front matter
   FrontMatter frontMatter;  // with the collection title settled
   std::vector<Section> sections;
+  std::vector<ListedLink> webLinks;
 };
 
 // A page of a collection built in memory: the path bind writes it to.
@@ -51,7 +65,10 @@ Result<std::vector<BoundPage>> bindPages(const Config& config, const Collection&
 Result<BoundPage> bindSectionPage(const Config& config, const Collection& collection,
                                   const Section& section);
 
-Result<std::vector<Section>> extractDocumentSections(const std::string& indexPath);
+// The links standing in the items of the index's lists. A link with a URL
+// scheme is no section; it is listed on the cover when its list also names
+// sections, and is otherwise part of the index's text.
+Result<SectionList> extractDocumentSections(const std::string& indexPath);
 Status bindWeb(const Config& config, const Collection& collection, const PagePlan& pages,
                const PageOutput& output);
 Status bindPrint(const Config& config, const Collection& collection, const PagePlan& pages,

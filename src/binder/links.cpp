@@ -13,19 +13,6 @@ namespace quirel::binder {
 
 namespace {
 
-bool isSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
-
-// "https:", "mailto:" and the like lead away from the collection's files.
-bool hasScheme(std::string_view destination) {
-  const size_t colon = destination.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const std::string_view scheme = destination.substr(0, colon);
-  return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
-}
-
 int hexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -79,14 +66,25 @@ std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::P
   auto text = markdown::readDocument(path);
   if (!text) return {};
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
-  const std::string& body = split.error ? *text : split.body;
-  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
   std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page, notesShown);
   for (render::HeadingAnchor& anchor : anchors) anchor.heading = nullptr;
   return anchors;
 }
 
+bool isSchemeChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '-' || c == '.';
+}
+
 }  // namespace
+
+bool hasScheme(std::string_view destination) {
+  const size_t colon = destination.find(':');
+  if (colon == std::string_view::npos || colon == 0) return false;
+  const std::string_view scheme = destination.substr(0, colon);
+  return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
+}
 
 std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections,
                                             const PagePlan& pages) {

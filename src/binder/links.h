@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -10,6 +11,9 @@
 #include "render/render.h"
 
 namespace quirel::binder {
+
+// "https:", "mailto:" and the like lead away from the collection's files.
+bool hasScheme(std::string_view destination);
 
 // Where a link to one section leads once the collection is bound.
 struct SectionTarget {

@@ -113,7 +113,7 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
   if (!initConfig(command.root())) return Outcome::Failed;
   const std::string& index = args.front();
   if (!isMarkdownName(index)) {
-    log::error("input file not markdown", {{"file", index}});
+    log::error("input file is not markdown", {{"file", index}});
     return Outcome::Failed;
   }
   struct stat st {};

@@ -1,5 +1,6 @@
 #include "markdown/frontmatter.h"
 
+#include <algorithm>
 #include <array>
 
 #include "log/log.h"
@@ -74,7 +75,22 @@ std::string_view lineText(std::string_view text, const Line& line) {
   return trim(text.substr(line.begin, line.end - line.begin));
 }
 
-Status decode(Format format, std::string_view content, FrontMatter& record) {
+// The number of the line that holds the byte at `offset`, counted from 1.
+int lineNumberAt(std::string_view text, size_t offset) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + offset, '\n'));
+}
+
+// The text's line for a line of the content [begin, end), 0 when unknown.
+// A decoder that ran out of content names the line after it: the content's
+// last line is the one that left something open.
+int errorLine(std::string_view text, size_t begin, size_t end, int within) {
+  if (within <= 0) return 0;
+  const int first = lineNumberAt(text, begin);
+  const int last = lineNumberAt(text, end > begin && text[end - 1] == '\n' ? end - 1 : end);
+  return std::min(first + within - 1, last);
+}
+
+DecodeStatus decode(Format format, std::string_view content, FrontMatter& record) {
   switch (format) {
     case Format::Yaml:
       return decodeYamlFrontMatter(content, record);
@@ -123,15 +139,15 @@ FrontMatterSplit splitFrontMatter(std::string_view text) {
         contentEnd = line.end;
         bodyBegin = after.begin == text.size() ? text.size() : after.next;
       }
-      Status decoded =
+      DecodeStatus decoded =
           decode(delimiters->format, text.substr(contentBegin, contentEnd - contentBegin),
                  split.frontMatter);
       if (!decoded) {
-        split.error = decoded.error();
-        split.body.clear();
-      } else {
-        split.body = std::string(text.substr(bodyBegin));
+        split.error = Error{decoded.error().message};
+        split.errorLine = errorLine(text, contentBegin, contentEnd, decoded.error().line);
+        if (split.errorLine == 0) split.errorLine = lineNumberAt(text, start.begin);
       }
+      split.body = std::string(text.substr(bodyBegin));
       return split;
     }
     if (!line.hasBreak) break;
@@ -142,8 +158,9 @@ FrontMatterSplit splitFrontMatter(std::string_view text) {
 FrontMatter readFrontMatter(std::string_view text, std::string_view path, std::string& body) {
   FrontMatterSplit split = splitFrontMatter(text);
   if (split.error) {
-    log::error("error parsing front matter", {{"err", *split.error}});
-    body = std::string(text);
+    log::error("error parsing front matter",
+               {{"file", path}, {"line", split.errorLine}, {"err", *split.error}});
+    body = std::move(split.body);
     return std::move(split.frontMatter);
   }
   const FrontMatter& record = split.frontMatter;

@@ -35,17 +35,20 @@ std::string formatSections(const std::vector<Section>& sections);
 namespace quirel::markdown {
 
 struct FrontMatterSplit {
-  FrontMatter frontMatter;     // as far as the decoder got
-  std::string body;            // text after the block; empty on a decoding error
+  FrontMatter frontMatter;  // as far as the decoder got
+  // The text after the block, also when the block does not decode: a broken
+  // front matter is reported, never shown as the page's first paragraphs.
+  std::string body;
   std::optional<Error> error;  // set when the block does not decode
+  int errorLine = 0;           // the text's line the error is on, counted from 1
 };
 
 // Splits and decodes a front matter block at the top of the text. Pure: logs nothing.
 FrontMatterSplit splitFrontMatter(std::string_view text);
 
 // Splits the front matter, logging as a document's front matter is logged
-// ("error parsing front matter", "no front matter found", "found front
-// matter:" and its five lines). On a decoding error the body is the whole text.
+// ("error parsing front matter" with the file and line, "no front matter
+// found", "found front matter:" and its five lines).
 FrontMatter readFrontMatter(std::string_view text, std::string_view path, std::string& body);
 
 }  // namespace quirel::markdown

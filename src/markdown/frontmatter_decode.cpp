@@ -4,10 +4,13 @@
 #include <yaml-cpp/yaml.h>
 
 #include <toml++/toml.h>
+#include <algorithm>
 #include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+
+#include "common/utf8.h"
 
 namespace quirel::markdown {
 namespace {
@@ -80,19 +83,33 @@ std::string wrongShape(std::string_view format, std::string_view key, std::strin
          ", not " + std::string(found);
 }
 
+std::unexpected<DecodeError> failAt(int line, std::string message) {
+  return std::unexpected(DecodeError{std::move(message), line});
+}
+
 // Keeps the first problem; decoding goes on so the rest of the record fills.
 struct Problems {
-  std::optional<std::string> first;
-  void add(std::string message) {
-    if (!first) first = std::move(message);
+  std::optional<DecodeError> first;
+  void add(int line, std::string message) {
+    if (!first) first = DecodeError{std::move(message), line};
   }
-  Status status() const {
-    if (first) return fail(*first);
+  DecodeStatus status() const {
+    if (first) return std::unexpected(*first);
     return {};
   }
 };
 
 // YAML ---------------------------------------------------------------------
+
+int yamlLine(const YAML::Mark& mark) {
+  return mark.line < 0 ? 0 : mark.line + 1;
+}
+
+std::unexpected<DecodeError> yamlFailure(const YAML::Mark& mark, std::string_view what) {
+  std::string message = "yaml: ";
+  if (mark.column >= 0) message += "column " + std::to_string(mark.column + 1) + ": ";
+  return failAt(yamlLine(mark), message + std::string(what));
+}
 
 std::string_view yamlShape(const YAML::Node& node) {
   switch (node.Type()) {
@@ -113,7 +130,7 @@ bool readYamlText(const YAML::Node& node, std::string_view key, std::string& out
     return true;
   }
   if (!node.IsScalar()) {
-    problems.add(wrongShape("yaml", key, "a text", yamlShape(node)));
+    problems.add(yamlLine(node.Mark()), wrongShape("yaml", key, "a text", yamlShape(node)));
     return false;
   }
   out = node.Scalar();
@@ -123,13 +140,14 @@ bool readYamlText(const YAML::Node& node, std::string_view key, std::string& out
 void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& problems) {
   if (node.IsNull()) return;
   if (!node.IsSequence()) {
-    problems.add(wrongShape("yaml", "sections", "a list", yamlShape(node)));
+    problems.add(yamlLine(node.Mark()), wrongShape("yaml", "sections", "a list", yamlShape(node)));
     return;
   }
   std::vector<Section> sections;
   for (const YAML::Node& entry : node) {
     if (!entry.IsMap()) {
-      problems.add(wrongShape("yaml", "sections", "a list of mappings with name and path",
+      problems.add(yamlLine(entry.Mark()),
+                   wrongShape("yaml", "sections", "a list of mappings with name and path",
                               "a list holding " + std::string(yamlShape(entry))));
       continue;
     }
@@ -146,6 +164,36 @@ void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& pro
 }
 
 // JSON ---------------------------------------------------------------------
+
+// The parser keeps no positions for values: a value of the wrong shape is
+// placed on the line where its key is first written, 0 when not found.
+int jsonLineOf(std::string_view text, std::string_view key) {
+  const std::string quoted = "\"" + std::string(key) + "\"";
+  for (size_t at = text.find(quoted); at != std::string_view::npos;
+       at = text.find(quoted, at + 1)) {
+    const size_t next = text.find_first_not_of(" \t\r\n", at + quoted.size());
+    if (next != std::string_view::npos && text[next] == ':') {
+      return 1 + static_cast<int>(std::count(text.begin(), text.begin() + at, '\n'));
+    }
+  }
+  return 0;
+}
+
+// The library counts lines in its own text; the position is taken from the
+// byte it stopped at instead, and its reason follows the first ": ".
+std::unexpected<DecodeError> jsonFailure(std::string_view text,
+                                         const nlohmann::json::parse_error& error) {
+  std::string_view reason = error.what();
+  if (size_t colon = reason.find(": "); colon != std::string_view::npos) {
+    reason.remove_prefix(colon + 2);
+  }
+  const std::string_view before = text.substr(0, error.byte > 0 ? error.byte - 1 : 0);
+  const size_t lineStart = before.rfind('\n');
+  const size_t column =
+      before.size() - (lineStart == std::string_view::npos ? 0 : lineStart + 1) + 1;
+  const int line = 1 + static_cast<int>(std::ranges::count(before, '\n'));
+  return failAt(line, "json: column " + std::to_string(column) + ": " + std::string(reason));
+}
 
 std::string_view jsonShape(const nlohmann::json& value) {
   switch (value.type()) {
@@ -165,33 +213,35 @@ std::string_view jsonShape(const nlohmann::json& value) {
 }
 
 // null leaves a field as it was.
-void readJsonText(const nlohmann::json& value, std::string_view key, std::string& out,
-                  Problems& problems) {
+void readJsonText(std::string_view text, const nlohmann::json& value, std::string_view key,
+                  std::string& out, Problems& problems) {
   if (value.is_null()) return;
   if (!value.is_string()) {
-    problems.add(wrongShape("json", key, "a text", jsonShape(value)));
+    problems.add(jsonLineOf(text, key), wrongShape("json", key, "a text", jsonShape(value)));
     return;
   }
   out = value.get<std::string>();
 }
 
-void readJsonSections(const nlohmann::json& value, FrontMatter& record, Problems& problems) {
+void readJsonSections(std::string_view text, std::string_view key, const nlohmann::json& value,
+                      FrontMatter& record, Problems& problems) {
   if (value.is_null()) return;
   if (!value.is_array()) {
-    problems.add(wrongShape("json", "sections", "a list", jsonShape(value)));
+    problems.add(jsonLineOf(text, key), wrongShape("json", "sections", "a list", jsonShape(value)));
     return;
   }
   std::vector<Section> sections;
   for (const nlohmann::json& entry : value) {
     if (!entry.is_object()) {
-      problems.add(wrongShape("json", "sections", "a list of objects with name and path",
+      problems.add(jsonLineOf(text, key),
+                   wrongShape("json", "sections", "a list of objects with name and path",
                               "a list holding " + std::string(jsonShape(entry))));
       continue;
     }
     Section section;
-    for (const auto& [key, item] : entry.items()) {
-      if (equalsIgnoringCase(key, "name")) readJsonText(item, key, section.Name, problems);
-      if (equalsIgnoringCase(key, "path")) readJsonText(item, key, section.Path, problems);
+    for (const auto& [name, item] : entry.items()) {
+      if (equalsIgnoringCase(name, "name")) readJsonText(text, item, name, section.Name, problems);
+      if (equalsIgnoringCase(name, "path")) readJsonText(text, item, name, section.Path, problems);
     }
     sections.push_back(std::move(section));
   }
@@ -219,35 +269,65 @@ std::string_view tomlShape(const toml::node& node) {
   }
 }
 
-void readTomlText(const toml::node& node, std::string_view key, std::string& out,
-                  Problems& problems) {
-  if (const auto* text = node.as_string()) {
-    out = text->get();
-    return;
-  }
-  problems.add(wrongShape("toml", key, "a text", tomlShape(node)));
+int tomlLine(const toml::node& node) {
+  return static_cast<int>(node.source().begin.line);
 }
 
-void readTomlSections(const toml::node& node, FrontMatter& record, Problems& problems) {
+// The node's text as written. The library keeps a date's value, not its
+// text, and counts a line's columns in code points.
+std::string writtenText(std::string_view text, const toml::source_region& region) {
+  size_t at = 0;
+  for (auto line = region.begin.line; line > 1; --line) {
+    const size_t lineEnd = text.find('\n', at);
+    if (lineEnd == std::string_view::npos) return {};
+    at = lineEnd + 1;
+  }
+  auto skip = [&](size_t from, size_t columns) {
+    for (; columns > 0 && from < text.size(); --columns) from += utf8::decode(text, from).length;
+    return from;
+  };
+  const size_t begin = skip(at, region.begin.column > 0 ? region.begin.column - 1 : 0);
+  if (region.end.line != region.begin.line || region.end.column < region.begin.column) return {};
+  const size_t end = skip(begin, region.end.column - region.begin.column);
+  return std::string(text.substr(begin, end - begin));
+}
+
+// A date or time is shown as written ("2025-01-02", "07:30:00").
+void readTomlText(std::string_view text, const toml::node& node, std::string_view key,
+                  std::string& out, Problems& problems) {
+  if (const auto* value = node.as_string()) {
+    out = value->get();
+    return;
+  }
+  if (node.is_date() || node.is_time() || node.is_date_time()) {
+    out = writtenText(text, node.source());
+    return;
+  }
+  problems.add(tomlLine(node), wrongShape("toml", key, "a text", tomlShape(node)));
+}
+
+void readTomlSections(std::string_view text, const toml::node& node, FrontMatter& record,
+                      Problems& problems) {
   const toml::array* array = node.as_array();
   if (!array) {
-    problems.add(wrongShape("toml", "sections", "a list", tomlShape(node)));
+    problems.add(tomlLine(node), wrongShape("toml", "sections", "a list", tomlShape(node)));
     return;
   }
   std::vector<Section> sections;
   for (const toml::node& entry : *array) {
     const toml::table* table = entry.as_table();
     if (!table) {
-      problems.add(wrongShape("toml", "sections", "a list of tables with name and path",
+      problems.add(tomlLine(entry),
+                   wrongShape("toml", "sections", "a list of tables with name and path",
                               "a list holding " + std::string(tomlShape(entry))));
       continue;
     }
     Section section;
     for (const auto& [key, item] : *table) {
       if (equalsIgnoringCase(key.str(), "name"))
-        readTomlText(item, key.str(), section.Name, problems);
+        readTomlText(text, item, key.str(), section.Name, problems);
       if (equalsIgnoringCase(key.str(), "path"))
-        readTomlText(item, key.str(), section.Path, problems);
+        readTomlText(text, item, key.str(), section.Path, problems);
     }
     sections.push_back(std::move(section));
   }
@@ -261,22 +341,21 @@ std::string_view trimmedDescription(std::string_view text) {
 
 }  // namespace
 
-Status decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
+DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
   YAML::Node root;
   try {
     root = YAML::Load(std::string(text));
   } catch (const YAML::DeepRecursion& error) {
     // The library's own text for this is "bad file", which helps no one.
-    return fail("yaml: line " + std::to_string(error.mark.line + 1) + ", column " +
-                std::to_string(error.mark.column + 1) + ": nested too deeply");
+    return yamlFailure(error.mark, "nested too deeply");
   } catch (const YAML::Exception& error) {
-    return fail("yaml: line " + std::to_string(error.mark.line + 1) + ", column " +
-                std::to_string(error.mark.column + 1) + ": " + error.msg);
+    return yamlFailure(error.mark, error.msg);
   }
   if (!root || root.IsNull()) return {};
   if (!root.IsMap()) {
-    return fail("yaml: the front matter must be a mapping of keys to values, not " +
-                std::string(root.IsSequence() ? "a list" : "a single text"));
+    return failAt(yamlLine(root.Mark()),
+                  "yaml: the front matter must be a mapping of keys to values, not " +
+                      std::string(root.IsSequence() ? "a list" : "a single text"));
   }
   Problems problems;
   try {
@@ -291,56 +370,59 @@ Status decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
       }
     }
   } catch (const YAML::Exception& error) {
-    problems.add("yaml: " + error.msg);
+    problems.add(yamlLine(error.mark), "yaml: " + error.msg);
   }
   return problems.status();
 }
 
-Status decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
+DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
   nlohmann::json root;
   try {
     root = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::parse_error& error) {
+    return jsonFailure(text, error);
   } catch (const nlohmann::json::exception& error) {
     // The library's messages start with its own "[json.exception...]" tag.
     std::string_view message = error.what();
     if (size_t tagEnd = message.find("] "); tagEnd != std::string_view::npos) {
       message.remove_prefix(tagEnd + 2);
     }
-    return fail("json: " + std::string(message));
+    return failAt(0, "json: " + std::string(message));
   }
   if (!root.is_object()) {
-    return fail("json: the front matter must be an object, not " + std::string(jsonShape(root)));
+    return failAt(0,
+                  "json: the front matter must be an object, not " + std::string(jsonShape(root)));
   }
   Problems problems;
   for (const auto& [key, value] : root.items()) {
     std::optional<Field> field = namedField(key);
     if (!field) continue;
     if (*field == Field::Sections) {
-      readJsonSections(value, record, problems);
+      readJsonSections(text, key, value, record, problems);
     } else {
-      readJsonText(value, key, *textField(record, *field), problems);
+      readJsonText(text, value, key, *textField(record, *field), problems);
     }
   }
   return problems.status();
 }
 
-Status decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
+DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
   toml::table root;
   try {
     root = toml::parse(text);
   } catch (const toml::parse_error& error) {
-    return fail("toml: line " + std::to_string(error.source().begin.line) + ", column " +
-                std::to_string(error.source().begin.column) + ": " +
-                std::string(trimmedDescription(error.description())));
+    return failAt(static_cast<int>(error.source().begin.line),
+                  "toml: column " + std::to_string(error.source().begin.column) + ": " +
+                      std::string(trimmedDescription(error.description())));
   }
   Problems problems;
   for (const auto& [key, value] : root) {
     std::optional<Field> field = namedField(key.str());
     if (!field) continue;
     if (*field == Field::Sections) {
-      readTomlSections(value, record, problems);
+      readTomlSections(text, value, record, problems);
     } else {
-      readTomlText(value, key.str(), *textField(record, *field), problems);
+      readTomlText(text, value, key.str(), *textField(record, *field), problems);
     }
   }
   return problems.status();

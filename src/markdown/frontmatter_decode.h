@@ -1,8 +1,9 @@
 #pragma once
 
+#include <expected>
+#include <string>
 #include <string_view>
 
-#include "common/error.h"
 #include "markdown/frontmatter.h"
 
 namespace quirel::markdown {
@@ -12,11 +13,20 @@ namespace quirel::markdown {
 // reported after the other keys have been decoded, so the record keeps
 // whatever did decode.
 
-// Keys as written ("collection_title"); scalars are taken as written.
-Status decodeYamlFrontMatter(std::string_view text, FrontMatter& record);
+// What is wrong with a front matter, and on which of its lines (1 for the
+// first line of the text decoded; 0 when the decoder cannot tell).
+struct DecodeError {
+  std::string message;
+  int line = 0;
+};
+using DecodeStatus = std::expected<void, DecodeError>;
 
-// Keys match the field names in any letter case; every value is a text.
-Status decodeTomlFrontMatter(std::string_view text, FrontMatter& record);
-Status decodeJsonFrontMatter(std::string_view text, FrontMatter& record);
+// Keys as written ("collection_title"); scalars are taken as written.
+DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record);
+
+// Keys match the field names in any letter case; every value is a text, or
+// in TOML a date or time, taken as written.
+DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record);
+DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record);
 
 }  // namespace quirel::markdown

@@ -3,6 +3,8 @@
 #include <cstdint>
 
 #include "common/file.h"
+#include "common/utf8.h"
+#include "log/log.h"
 
 namespace quirel::markdown {
 namespace {
@@ -87,9 +89,15 @@ Status checkParseCost(std::string_view text) {
   return judge(paragraph);
 }
 
-Result<std::string> readDocument(const std::string& path) {
+Result<std::string> readDocument(const std::string& path, Report report) {
   auto text = readTextFile(path);
   if (!text) return text;
+  if (const size_t line = utf8::firstMalformedLine(*text); line > 0) {
+    if (report == Report::Warnings) {
+      log::warn("input is not UTF-8, read as Windows-1252", {{"file", path}, {"line", line}});
+    }
+    *text = utf8::fromWindows1252(*text);
+  }
   if (auto s = checkParseCost(*text); !s) return fail(path + ": " + s.error().message);
   return text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "markdown/node.h"
@@ -16,7 +17,10 @@ std::string generateFootnoteItem(const Config& config, const markdown::Node& nod
 
 // The footnote references of the body that name no footnote ("[^gone]"),
 // in document order: the parser leaves them as text. Speaker notes, which
-// have no footnotes of their own, are not searched.
-std::vector<std::string> footnoteReferencesWithoutText(const markdown::Node& root);
+// have no footnotes of their own, are not searched. `source` is the Markdown
+// the tree was parsed from: a reference written escaped there ("\[^x]",
+// "&#91;^x]") is meant as text.
+std::vector<std::string> footnoteReferencesWithoutText(const markdown::Node& root,
+                                                       std::string_view source);
 
 }  // namespace quirel::render

@@ -1,5 +1,8 @@
 #include "render/render.h"
 
+#include <algorithm>
+#include <optional>
+
 #include "format/format.h"
 #include "images/images.h"
 #include "log/log.h"
@@ -16,24 +19,47 @@ namespace {
 
 constexpr std::string_view kTitleEnd = "</h1>";
 
+// Where the first level-1 heading outside speaker notes ends in the body.
+// The headings of notes are written too, so the title is found by its id;
+// only an empty id can repeat on a page, hence the count of earlier ones.
+std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingAnchor>& headings) {
+  auto title = std::ranges::find_if(
+      headings, [](const HeadingAnchor& h) { return h.level == 1 && h.listed; });
+  if (title == headings.end()) return std::nullopt;
+  const auto earlier = std::count_if(headings.begin(), title, [&](const HeadingAnchor& h) {
+    return h.level == 1 && h.id == title->id;
+  });
+  const std::string opening = "<h1 id=\"" + title->id + "\">";
+  size_t at = body.find(opening);
+  for (auto skip = earlier; skip > 0 && at != std::string_view::npos; --skip) {
+    at = body.find(opening, at + 1);
+  }
+  if (at == std::string_view::npos) return std::nullopt;
+  const size_t end = body.find(kTitleEnd, at);
+  if (end == std::string_view::npos) return std::nullopt;
+  return end + kTitleEnd.size();
+}
+
 // The metadata block goes right after the first level-1 heading, so the title
-// stays on top; without a heading it opens the body.
+// stays on top; without a heading it opens the body. A document without a
+// title is normal, so that is only of interest when looking into a run.
 std::string placeFrontMatter(const Config& config, std::string body,
+                             const std::vector<HeadingAnchor>& headings,
                              const FrontMatter& frontMatter) {
   page::pageContent content;
   content.frontMatter = frontMatter;
   auto fragment = page::renderFragment(config, "frontmatter", content);
 
-  size_t titleEnd = body.find(kTitleEnd);
-  if (titleEnd == std::string::npos) {
-    log::warn("no title found, inserting frontmatter at the top");
+  const std::optional<size_t> end = titleEnd(body, headings);
+  if (!end) {
+    log::debug("no title found, inserting frontmatter at the top");
     return fragment ? *fragment + body : body;
   }
   if (!fragment) {
     log::warn("failed to render frontmatter fragment", {{"err", fragment.error()}});
     return body;
   }
-  body.insert(titleEnd + kTitleEnd.size(), *fragment);
+  body.insert(*end, *fragment);
   return body;
 }
 
@@ -80,7 +106,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
 Result<renderedSection> renderSection(const Config& config, const std::string& path,
                                       const std::string& collectionTitle, int section,
                                       PageIds& page, const CollectionContext& collection) {
-  auto text = markdown::readDocument(path);
+  auto text = markdown::readDocument(path, markdown::Report::Warnings);
   if (!text) return std::unexpected(text.error());
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
@@ -91,14 +117,15 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (config.LeaveOutNotes) dropNotes(*tree);
   rewriteLinks(*tree, collection.links);
 
-  for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {
+  for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
   renderedSection result;
-  result.Body = placeFrontMatter(
-      config, generateHTML(config, *tree, encoded, section, page, result.Headings), frontMatter);
+  result.Body =
+      placeFrontMatter(config, generateHTML(config, *tree, encoded, section, page, result.Headings),
+                       result.Headings, frontMatter);
   if (section < 1) result.ToC = generateToC(result.Headings);
   result.Footnotes = generateFootnotes(config, *tree, section);
   result.frontMatter = std::move(frontMatter);

@@ -61,8 +61,8 @@ std::string generateGlobalToC(const std::vector<std::string>& paths) {
       log::warn("failed to read file for ToC", {{"path", path}, {"err", text.error()}});
       continue;
     }
-    // A front matter that does not decode leaves no body, so the file adds
-    // no entries; its problem is reported where the section is rendered.
+    // A front matter that does not decode is reported where the section is
+    // rendered; its body is rendered all the same.
     markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
     auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
     appendEntries(out, anchorHeadings(*tree, page), false);
@@ -79,8 +79,7 @@ Result<std::string> extractFirstH1ID(const std::string& path) {
   // line in it cannot pass for the first heading; the body is parsed as it
   // is rendered, so that the id is the one the page has.
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
-  std::string_view body = split.error ? std::string_view(*text) : std::string_view(split.body);
-  auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
+  auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
   PageIds page;
   return firstH1Id(anchorHeadings(*tree, page), path);
 }

@@ -32,7 +32,7 @@ size_t contentHash(const std::string& path) {
 
 // Local image files the document embeds; web images are not watched.
 std::vector<std::string> localImages(const std::string& document) {
-  auto text = readFile(document);
+  auto text = markdown::readDocument(document);
   if (!text) return {};
   auto tree = markdown::parse(*text, markdown::Syntax::WithFootnotes);
   std::set<std::string> found;

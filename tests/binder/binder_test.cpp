@@ -76,10 +76,10 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
         "- [Web](https://example.org/x.md)\n"
         "- [Twice](a.md)\n\n"
         "<!--\n- [Commented out](b.md)\n-->\n");
-  auto sections = extractDocumentSections(index());
-  ASSERT_TRUE(sections) << sections.error().message;
+  auto list = extractDocumentSections(index());
+  ASSERT_TRUE(list) << list.error().message;
   std::vector<std::pair<std::string, std::string>> got;
-  for (const auto& s : *sections) got.emplace_back(s.Name, s.Path);
+  for (const auto& s : list->sections) got.emplace_back(s.Name, s.Path);
   std::vector<std::pair<std::string, std::string>> want = {
       {"First", root_ + "/a.md"},
       {"Starts emphasised", root_ + "/b.md"},
@@ -88,14 +88,53 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
       {"Twice", root_ + "/a.md"},
   };
   EXPECT_EQ(got, want);
-  EXPECT_EQ(count(log_, "file not found, skipping"), 2u) << log_;
+  EXPECT_EQ(count(log_, "file not found, skipping"), 1u) << log_;
   EXPECT_NE(log_.find("file=" + root_ + "/ghost.md"), std::string::npos) << log_;
+  ASSERT_EQ(list->webLinks.size(), 1u);
+  EXPECT_EQ(list->webLinks[0].link.Name, "Web");
+  EXPECT_EQ(list->webLinks[0].link.Path, "https://example.org/x.md");
+  EXPECT_EQ(list->webLinks[0].before, 4u);
 }
 
 TEST_F(BindTest, ExtractReportsUnreadableIndex) {
-  auto sections = extractDocumentSections(root_ + "/nope.md");
-  ASSERT_FALSE(sections);
-  EXPECT_NE(sections.error().message.find("no such file"), std::string::npos);
+  auto list = extractDocumentSections(root_ + "/nope.md");
+  ASSERT_FALSE(list);
+  EXPECT_NE(list.error().message.find("no such file"), std::string::npos);
+}
+
+// A web address in the section list is a link on the cover, in its place
+// in the list, and never a file; a list of web addresses alone is the
+// index's own text.
+TEST_F(BindTest, WebAddressesInTheSectionListAreLinksOnTheCover) {
+  write("a.md", "# A\n");
+  write("b.md", "# B\n");
+  write("_index.md",
+        "---\ntitle: Book\ncollection_title: C\n---\n"
+        "- [Upstream](https://example.org/x)\n- [A](a.md)\n- [Mail us](mailto:us@example.org)\n"
+        "- [B](b.md)\n- [Docs](HTTP://example.org/docs)\n\n"
+        "## Further reading\n\n- [Elsewhere](https://example.org/more)\n");
+  for (const char* mode : {"separated", "combined"}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(root_ + "/out");
+    log_.clear();
+    const log::Tally before = log::tally();
+    auto bound = Bind(config, index(), mode);
+    ASSERT_TRUE(bound) << log_;
+    EXPECT_EQ(*bound, std::string(mode) == "combined" ? 1 : 3);
+    EXPECT_EQ(log::tally().warnings, before.warnings) << log_;
+    const std::string cover = read("index.html");
+    size_t at = cover.find("<h2>Sections</h2>");
+    ASSERT_NE(at, std::string::npos) << cover;
+    for (const char* entry : {"href=\"https://example.org/x\">Upstream</a>", ">A</a>",
+                              "href=\"mailto:us@example.org\">Mail us</a>", ">B</a>",
+                              "href=\"HTTP://example.org/docs\">Docs</a>"}) {
+      at = cover.find(entry, at);
+      EXPECT_NE(at, std::string::npos) << entry << " in order in " << cover;
+    }
+    EXPECT_EQ(count(cover, "Upstream"), 1u) << cover;
+    EXPECT_EQ(count(cover, ">Elsewhere</a>"), 1u) << cover;
+    EXPECT_LT(cover.find(">Elsewhere</a>"), cover.find("<h2>Sections</h2>")) << cover;
+  }
 }
 
 TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 namespace quirel::utf8 {
 namespace {
@@ -63,6 +64,40 @@ TEST(Utf8, TrimSpaceTakesUnicodeBlanksAtBothEnds) {
   EXPECT_EQ(trimSpace(" \xE2\x80\x83 "), "");
   // A malformed byte is not a blank.
   EXPECT_EQ(trimSpace(" \x80 "), "\x80");
+}
+
+TEST(Utf8, FirstMalformedLine) {
+  const std::pair<std::string, size_t> cases[] = {
+      {"", 0},
+      {"plain\ncaf\xC3\xA9 \xE2\x82\xAC \xEF\xBF\xBD\n", 0},
+      {"caf\xE9\n", 1},
+      {"one\ntwo\r\nthr\xE9\xE9\nfour \xFF\n", 3},
+      {"ok \xC3\xA9\ncut at the end \xE2\x82", 2},
+  };
+  for (const auto& [text, line] : cases) EXPECT_EQ(firstMalformedLine(text), line) << text;
+}
+
+// Every byte becomes a character of its own: none is lost or replaced.
+TEST(Utf8, FromWindows1252) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain\n", "plain\n"},
+      {"Caf\xE9 co\xFBte 5 \x80", "Caf\xC3\xA9 co\xC3\xBBte 5 \xE2\x82\xAC"},
+      {"\x93quoted\x94 \x96 \x85 \x99 \x9F",
+       "\xE2\x80\x9Cquoted\xE2\x80\x9D \xE2\x80\x93 \xE2\x80\xA6 "
+       "\xE2\x84\xA2 \xC5\xB8"},
+      {"\x81\x8D\x8F\x90\x9D", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D"},
+      {"\xA0\xFF", "\xC2\xA0\xC3\xBF"},
+  };
+  for (const auto& [text, utf8] : cases) {
+    EXPECT_EQ(fromWindows1252(text), utf8) << text;
+    EXPECT_EQ(firstMalformedLine(fromWindows1252(text)), 0u) << text;
+  }
+}
+
+TEST(Utf8, AppendWritesEachSequenceLength) {
+  std::string out;
+  for (char32_t c : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}) append(out, c);
+  EXPECT_EQ(out, "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
 }
 
 }  // namespace

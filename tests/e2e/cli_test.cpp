@@ -46,7 +46,7 @@ TEST_F(Cli, RejectedInputs) {
       {{"render", "notes/talk.txt"}, "! input file is not markdown file=notes/talk.txt\n"},
       {{"render", "notes.d/talk"}, "! input file is not markdown file=notes.d/talk\n"},
       {{"render", "talk.mdx"}, "! input file is not markdown file=talk.mdx\n"},
-      {{"bind", "index.txt"}, "! input file not markdown file=index.txt\n"},
+      {{"bind", "index.txt"}, "! input file is not markdown file=index.txt\n"},
       {{"bind", "ghost.md"}, "! input file not found file=ghost.md\n"},
   };
   for (const Case& c : cases) {

@@ -10,14 +10,21 @@ class Console : public Cli {
     Cli::SetUp();
     write("talk.md", kTalk);
     write("other.md", "# Other\n");
+    write("plain.md", "Just text, no title.\n");
     write("warn.md", "# Warn\n\n![gone](img/gone.png)\n");
     write("note.md", "# Note\n\nAs said[^gone].\n");
+    write("broken.md", "---\nauthor: A\ntitle: [a, b]\n---\n# Broken\n");
+    write("escaped.md", "# Escaped\n\nWrite \\[^note] for a note.\n");
     write("a/same.md", "# A\n");
     write("b/same.md", "# B\n");
     write("book/01_a.md", "# A\n");
     write("book/02_b.md", "# B\n");
     write("book/_index.md",
           "---\ntitle: Book\ncollection_title: Book\n---\n\n- [A](01_a.md)\n- [B](02_b.md)\n");
+    write("web/a.md", "# A\n");
+    write("web/_index.md",
+          "---\ncollection_title: Web\n---\n\n- [A](a.md)\n"
+          "- [Upstream](https://example.org/x)\n");
     write("holes/_index.md", "---\ntitle: Holes\ncollection_title: Holes\n---\n\n- [A](gone.md)\n");
     write("bad.yaml", "embed_fonts: true\nlog_level: [debug\n");
     write("s.JSON", "{}");
@@ -102,6 +109,20 @@ TEST_F(Console, FailuresAreFailures) {
        {"note.html"},
        {}},
       {{"render", "--strict", "talk.md"}, 0, {"- rendered to talk\\.html!"}, {"talk.html"}, {}},
+      {{"--strict", "render", "broken.md"},
+       1,
+       {R"(! error parsing front matter file=broken\.md line=3 err=.*"title\\" must be a text.*)",
+        "- rendered to broken\\.html!",
+        "! warnings fail the run with --strict file=broken\\.md warnings=1"},
+       {"broken.html"},
+       {}},
+      {{"render", "--strict", "plain.md"}, 0, {"- rendered to plain\\.html!"}, {"plain.html"}, {}},
+      {{"render", "--strict", "escaped.md"},
+       0,
+       {"- rendered to escaped\\.html!"},
+       {"escaped.html"},
+       {}},
+      {{"bind", "--strict", "web/_index.md"}, 0, {"- bound 2 pages into \\."}, {"index.html"}, {}},
       {{"bind", "--strict", "holes/_index.md"},
        1,
        {"! file not found, skipping file=holes/gone\\.md .*", "- bound 1 page into \\.",
@@ -110,8 +131,8 @@ TEST_F(Console, FailuresAreFailures) {
        {}},
   };
   for (const Case& c : cases) {
-    for (const char* page :
-         {"talk.html", "other.html", "index.html", "warn.html", "same.html", "note.html"}) {
+    for (const char* page : {"talk.html", "other.html", "index.html", "warn.html", "same.html",
+                             "note.html", "broken.html"}) {
       fs::remove(dir / page);
     }
     check(dir, c, quirel(c.args));

@@ -97,6 +97,33 @@ TEST(FrontMatterYaml, TakesScalarsAsWrittenAndIgnoresUnknownKeys) {
   EXPECT_FALSE(split.frontMatter.Sections);
 }
 
+// A date is shown as the writer wrote it, whatever its kind in the format.
+TEST(FrontMatterDates, AreTakenAsWritten) {
+  struct Case {
+    const char* text;
+    const char* date;
+  };
+  const Case cases[] = {
+      {"+++\ndate = 2025-01-02\n+++\n", "2025-01-02"},
+      {"+++\ndate = 1979-05-27 07:32:00.50-07:00 # the talk\n+++\n",
+       "1979-05-27 07:32:00.50-07:00"},
+      {"+++\ndate = 1979-05-27t07:32:00Z\n+++\n", "1979-05-27t07:32:00Z"},
+      {"+++\ntitle = \"Ünïcödé\"\n  date   =   07:32:00\n+++\n", "07:32:00"},
+      {"---\ndate: 2025-01-02\n---\n", "2025-01-02"},
+      {"---\ndate: 2001-12-14t21:59:43.10-05:00\n---\n", "2001-12-14t21:59:43.10-05:00"},
+  };
+  for (const Case& c : cases) {
+    FrontMatterSplit split = splitFrontMatter(c.text);
+    ASSERT_FALSE(split.error) << c.text << ": " << split.error->message;
+    EXPECT_EQ(split.frontMatter.Date, c.date) << c.text;
+  }
+  // Columns count characters, not bytes, on the line of the date.
+  FrontMatterSplit sections =
+      splitFrontMatter("+++\nsections = [{path = \"Ünï.md\", name = 2025-01-02}]\n+++\n");
+  ASSERT_FALSE(sections.error) << sections.error->message;
+  EXPECT_EQ(formatSections(*sections.frontMatter.Sections), "[{Name:2025-01-02 Path:Ünï.md}]");
+}
+
 TEST(FrontMatterYaml, ReadsSections) {
   FrontMatterSplit split = splitFrontMatter(
       "---\nsections:\n  - name: One\n    path: one.md\n  - name: Two\n    path: b/two.md\n---\n");
@@ -134,34 +161,41 @@ struct DecodingErrorCase {
   const char* name;
   const char* text;
   const char* messagePart;
+  int line;  // in the whole text
 };
 
 class FrontMatterDecodingError : public ::testing::TestWithParam<DecodingErrorCase> {};
 
-TEST_P(FrontMatterDecodingError, ReportsTheErrorAndKeepsWhatDecoded) {
+// The block is left out of the body all the same: a broken front matter is
+// never shown as text.
+TEST_P(FrontMatterDecodingError, ReportsTheErrorWithItsLineAndLeavesTheBlockOut) {
   FrontMatterSplit split = splitFrontMatter(GetParam().text);
   ASSERT_TRUE(split.error);
   EXPECT_NE(split.error->message.find(GetParam().messagePart), std::string::npos)
       << split.error->message;
-  EXPECT_EQ(split.body, "");
+  EXPECT_EQ(split.errorLine, GetParam().line) << split.error->message;
+  EXPECT_EQ(split.body, "x");
 }
 
 const std::string kDeepYaml = "---\ntitle: " + std::string(2000, '[') + "\n---\nx";
 
 const DecodingErrorCase kDecodingErrors[] = {
-    {"yaml_list_for_text", "---\nauthor: A\ntitle: [a, b]\n---\nx", "\"title\" must be a text"},
-    {"yaml_mapping_for_text", "---\ntitle:\n  a: b\n---\nx", "\"title\" must be a text"},
-    {"yaml_sections_not_a_list", "---\nsections: one\n---\nx", "\"sections\" must be a list"},
-    {"yaml_syntax", "---\ntitle: [a\n---\nx", "yaml: line"},
-    {"yaml_too_deep", kDeepYaml.c_str(), "nested too deeply"},
-    {"yaml_not_a_mapping", "---\njust words\n---\nx", "must be a mapping"},
-    {"toml_number", "+++\ntitle = 3\n+++\nx", "\"title\" must be a text"},
-    {"toml_date", "+++\ndate = 2024-05-01\n+++\nx", "a date"},
-    {"toml_syntax", "+++\ntitle = \n+++\nx", "toml: line 1"},
-    {"json_number", ";;;\n{\"title\": 3}\n;;;\nx", "\"title\" must be a text"},
-    {"json_sections_of_texts", ";;;\n{\"sections\": [\"a\"]}\n;;;\nx", "list of objects"},
-    {"json_syntax", ";;;\n{\"title\": }\n;;;\nx", "json: "},
-    {"json_not_an_object", "---json\n[1]\n---\nx", "must be an object"},
+    {"yaml_list_for_text", "---\nauthor: A\ntitle: [a, b]\n---\nx", "\"title\" must be a text", 3},
+    {"yaml_mapping_for_text", "---\ntitle:\n  a: b\n---\nx", "\"title\" must be a text", 3},
+    {"yaml_sections_not_a_list", "---\nsections: one\n---\nx", "\"sections\" must be a list", 2},
+    {"yaml_syntax", "\n\n---\ntitle: T\nauthor: a: b\n---\nx", "yaml: column", 5},
+    {"yaml_too_deep", kDeepYaml.c_str(), "nested too deeply", 2},
+    {"yaml_not_a_mapping", "---\njust words\n---\nx", "must be a mapping", 2},
+    {"toml_number", "+++\ntitle = \"T\"\nauthor = 3\n+++\nx", "\"author\" must be a text", 3},
+    {"toml_syntax", "+++\ntitle = \"T\"\n\ntitle = \n+++\nx", "toml: column", 4},
+    {"json_number", ";;;\n{\"title\": \"T\",\n \"author\": 3}\n;;;\nx", "\"author\" must be a text",
+     3},
+    {"json_sections_of_texts", ";;;\n{\"sections\": [\"a\"]}\n;;;\nx", "list of objects", 2},
+    {"json_syntax", ";;;\n{\n\"title\": \"T\",\n\"author\": }\n;;;\nx", "json: column 11: syntax",
+     4},
+    {"json_braces_syntax", "{\n\"title\": \"T\",,\n}\n\nx", "json: column 14: syntax", 2},
+    // Where the decoder cannot tell, the block's first line.
+    {"json_not_an_object", "\n---json\n[1]\n---\nx", "must be an object", 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Markdown, FrontMatterDecodingError, ::testing::ValuesIn(kDecodingErrors),
@@ -215,13 +249,13 @@ TEST_F(ReadFrontMatterLog, MissingFrontMatterIsLoggedWithThePath) {
   EXPECT_NE(lines_.find("file=notes/talk.md"), std::string::npos) << lines_;
 }
 
-TEST_F(ReadFrontMatterLog, DecodingErrorKeepsTheWholeTextAsBody) {
+TEST_F(ReadFrontMatterLog, DecodingErrorNamesTheFileAndLineAndLeavesTheBlockOut) {
   std::string body;
-  const char* text = "---\ntitle: [a, b]\n---\n# Hi\n";
-  readFrontMatter(text, "a.md", body);
-  EXPECT_EQ(body, text);
-  EXPECT_NE(lines_.find("error parsing front matter"), std::string::npos) << lines_;
-  EXPECT_NE(lines_.find("err="), std::string::npos) << lines_;
+  readFrontMatter("---\nauthor: A\ntitle: [a, b]\n---\n# Hi\n", "notes/a.md", body);
+  EXPECT_EQ(body, "# Hi\n");
+  EXPECT_NE(lines_.find("error parsing front matter file=notes/a.md line=3 err="),
+            std::string::npos)
+      << lines_;
   EXPECT_EQ(lines_.find("no front matter found"), std::string::npos) << lines_;
 }
 

@@ -89,13 +89,20 @@ TEST(FootnoteReferencesWithoutText, FoundInTheBodyOnly) {
     std::vector<std::string> references;
   };
   const Case cases[] = {
-      {"See[^1].\n\n[^1]: one\n", {}}, {"See[^gone] and [^also].\n", {"[^gone]", "[^also]"}},
-      {"*Stressed[^x]*\n", {"[^x]"}},  {"`code [^x]` and [^ spaced] and [^]\n", {}},
+      {"See[^1].\n\n[^1]: one\n", {}},
+      {"See[^gone] and [^also].\n", {"[^gone]", "[^also]"}},
+      {"*Stressed[^x]*\n", {"[^x]"}},
+      {"`code [^x]` and [^ spaced] and [^]\n", {}},
       {"<!-- said[^x] -->\n", {}},
+      // Escaped, the reference is text; an escaped backslash escapes nothing.
+      {"Write \\[^note] for a note.\n", {}},
+      {"Write &#91;^note] for a note.\n", {}},
+      {"\\[^x] as text, then [^x] meant.\n", {"[^x]"}},
+      {"A path\\\\[^x].\n", {"[^x]"}},
   };
   for (const Case& c : cases) {
     auto tree = markdown::parse(c.markdown, markdown::Syntax::WithFootnotes);
-    EXPECT_EQ(footnoteReferencesWithoutText(*tree), c.references) << c.markdown;
+    EXPECT_EQ(footnoteReferencesWithoutText(*tree, c.markdown), c.references) << c.markdown;
   }
 }
 

@@ -73,6 +73,8 @@ TEST_F(RenderFiles, ByteOrderMarkIsNotContent) {
   EXPECT_EQ(log.count("no front matter found"), 0);
 }
 
+// A document without a title is normal: a debug line, no warning that would
+// fail a strict run.
 TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   struct Case {
     const char* name;
@@ -86,8 +88,10 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   for (const auto& c : cases) {
     std::string path = write(c.name, c.markdown);
     LogCapture log;
+    const log::Tally before = log::tally();
     auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value()) << section.error().message;
+    EXPECT_EQ(log::tally().warnings, before.warnings) << c.name;
     EXPECT_EQ(section->Body, fragmentFor(FrontMatter{}) + c.html) << c.name;
     EXPECT_EQ(log.count("no front matter found", "file=" + path), 1) << c.name;
     EXPECT_EQ(log.count("no title found, inserting frontmatter at the top"), 1) << c.name;
@@ -167,14 +171,48 @@ TEST_F(RenderFiles, SectionNumberAndCollectionTitle) {
             "<ol><li data-note=\"footnote-2-1\" class=\"footnote\"> note</li></ol>");
 }
 
-TEST_F(RenderFiles, BrokenFrontMatterIsRenderedAsPartOfTheBody) {
-  std::string path = write("broken.md", "---\ntitle: [a, b]\n---\n# Title\n");
+// A broken front matter is reported with its file and line, and the page
+// is the body after it: the block never shows as text.
+TEST_F(RenderFiles, BrokenFrontMatterIsReportedAndLeftOutOfTheBody) {
+  std::string path = write("broken.md", "---\nauthor: A\ntitle: [a, b]\n---\n# Title\n");
   LogCapture log;
   auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
-  EXPECT_EQ(log.count("error parsing front matter", "err="), 1);
-  EXPECT_NE(section->Body.find("title: [a, b]"), std::string::npos);
-  EXPECT_NE(section->Body.find("<h1 id=\"title\">Title</h1>"), std::string::npos);
+  EXPECT_EQ(log.count("error parsing front matter", "file=" + path, "line=3", "err="), 1)
+      << log.text();
+  EXPECT_EQ(section->frontMatter.Author, "A");
+  EXPECT_EQ(section->Body.find("title:"), std::string::npos) << section->Body;
+  EXPECT_EQ(section->Body.find("<hr"), std::string::npos) << section->Body;
+  EXPECT_TRUE(section->Body.starts_with("<h1 id=\"title\">Title</h1>")) << section->Body;
+}
+
+// Speaker notes are hidden: a title inside them never takes the metadata
+// block, which follows the first title outside them or opens the body.
+TEST_F(RenderFiles, TitlesInsideNotesDoNotTakeTheFrontMatter) {
+  struct Case {
+    const char* name;
+    const char* markdown;
+    const char* before;  // the HTML the block follows; "" when it opens the body
+  };
+  const Case cases[] = {
+      {"later.md", "<!--\n# Aside\n-->\n\n# Title\n", "<h1 id=\"title\">Title</h1>"},
+      {"only.md", "Text.\n\n<!--\n# Aside\n-->\n", ""},
+      {"same.md", "<!--\n# Same\n-->\n\n# Same\n", "<h1 id=\"same-1\">Same</h1>"},
+      {"empty.md", "<!--\n# !\n-->\n\n# ?\n", "<h1 id=\"\">?</h1>"},
+  };
+  const std::string fragment = fragmentFor(FrontMatter{});
+  for (const Case& c : cases) {
+    std::string path = write(c.name, c.markdown);
+    auto section = renderSection(config, path, "", 0);
+    ASSERT_TRUE(section.has_value());
+    const std::string& body = section->Body;
+    EXPECT_EQ(body.find(fragment), body.rfind(fragment)) << c.name << ": one block";
+    if (*c.before == '\0') {
+      EXPECT_TRUE(body.starts_with(fragment)) << c.name << ": " << body;
+    } else {
+      EXPECT_NE(body.find(c.before + fragment), std::string::npos) << c.name << ": " << body;
+    }
+  }
 }
 
 // Whatever white space ends the comment, its images are embedded like any

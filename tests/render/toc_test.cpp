@@ -83,10 +83,11 @@ TEST_F(TocFiles, GlobalToCRunsThroughAllSections) {
   std::string broken = write("broken.md", "---\ntitle: [a, b\n---\n# Never\n");
   std::string two = write("two.md", "# Two\n\n#\n\n## One\n");
   LogCapture log;
-  // Ids are unique over all the documents, as on the one page they make.
+  // Ids are unique over all the documents, as on the one page they make. A
+  // broken front matter leaves its body to be rendered, and listed.
   EXPECT_EQ(generateGlobalToC({one, missing(), broken, two}),
-            toc(entry(1, "one", "One") + entry(2, "part", "Part") + entry(1, "two", "Two") +
-                entry(2, "one-1", "One")));
+            toc(entry(1, "one", "One") + entry(2, "part", "Part") + entry(1, "never", "Never") +
+                entry(1, "two", "Two") + entry(2, "one-1", "One")));
   EXPECT_EQ(log.count("failed to read file for ToC", "path=" + missing(), "err="), 1);
   EXPECT_EQ(log.count("heading node has no first child", "level=1"), 1);
   EXPECT_EQ(log.count("heading", "text="), 0) << "no debug line per entry";
