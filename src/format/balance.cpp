@@ -39,6 +39,14 @@ bool isAsciiLetter(char c) {
 // fragment cut off: in the page such a tag would take the page's own
 // markup after it for its attributes. A browser drops it from a document
 // that ends inside it, and so does this.
+// A comment that the end of the fragment cut off would hide the rest of
+// the page; it ends with the fragment instead.
+bool isCutOffComment(const Token& token) {
+  const std::string_view raw = token.raw;
+  return token.kind == TokenKind::Comment && raw.starts_with("<!--") && raw != "<!-->" &&
+         raw != "<!--->" && (raw.size() < 7 || !raw.ends_with("-->"));
+}
+
 std::string_view withoutCutOffTag(std::string_view text) {
   for (size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
     const size_t name = lt + 1 < text.size() && text[lt + 1] == '/' ? lt + 2 : lt + 1;
@@ -74,6 +82,7 @@ std::string balance(std::string_view html) {
     }
     const bool last = tokenizer.pos == html.size();
     out.append(last && token.kind == TokenKind::Text ? withoutCutOffTag(token.raw) : token.raw);
+    if (last && isCutOffComment(token)) out += "-->";
   }
   for (auto it = open.rbegin(); it != open.rend(); ++it) out += "</" + *it + ">";
   return out;

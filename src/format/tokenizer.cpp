@@ -131,7 +131,12 @@ MarkupResult readMarkup(std::string_view in, std::size_t lt, Token& token) {
     token.name = {};
     if (in.substr(lt, 4) == "<!--") {
       token.kind = TokenKind::Comment;
-      token.raw = in.substr(lt, endOf(in, lt + 4, "-->") - lt);
+      // "<!-->" and "<!--->" are whole (empty) comments.
+      const std::string_view rest = in.substr(lt + 4);
+      const std::size_t end = rest.starts_with(">")    ? lt + 5
+                              : rest.starts_with("->") ? lt + 6
+                                                       : endOf(in, lt + 4, "-->");
+      token.raw = in.substr(lt, end - lt);
       return MarkupResult::Token;
     }
     token.kind = equalsIgnoringCase(in.substr(lt + 2, 7), "doctype") ? TokenKind::Doctype

@@ -12,6 +12,7 @@
 #include "common/utf8.h"
 #include "markdown/definition_list.h"
 #include "markdown/footnote_numbering.h"
+#include "markdown/inline_comments.h"
 
 // Node types of the bundled extensions: exported by the library, missing
 // from its installed headers.
@@ -194,6 +195,7 @@ class Converter {
     cmark_parser* parser = newParser(Syntax::Common);
     cmark_parser_feed(parser, markdown.data(), markdown.size());
     cmark_node* root = cmark_parser_finish(parser);
+    readInlineComments(root, markdown);
     Converter inner;
     inner.stack_.push_back({root, notes, {}});
     inner.walkBelow(root);
@@ -445,7 +447,9 @@ void initParser() {
 }
 
 cmark_parser* newParser(Syntax syntax) {
-  int options = CMARK_OPT_VALIDATE_UTF8;
+  // Source positions let the comment rules tell text as written from text
+  // made of escapes.
+  int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
   if (syntax == Syntax::WithFootnotes) options |= CMARK_OPT_FOOTNOTES;
   cmark_parser* parser = cmark_parser_new(options);
   // The definition list goes first: the table's hook ends the search for
@@ -468,6 +472,7 @@ std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   cmark_parser* parser = newParser(syntax);
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* root = cmark_parser_finish(parser);
+  readInlineComments(root, text);
   std::unique_ptr<Node> document = convertParsed(root);
   cmark_node_free(root);
   cmark_parser_free(parser);

@@ -93,7 +93,9 @@ std::string fileNameId(const std::string& path) {
 std::string firstH1Id(std::span<const HeadingAnchor> headings, const std::string& path) {
   for (const HeadingAnchor& heading : headings) {
     if (heading.level != 1 || !heading.listed) continue;
-    if (!heading.id.empty()) return heading.id;
+    // A title with nothing to make a slug of names the file no better than
+    // its file name does.
+    if (!makeSlug(heading.text).empty()) return heading.id;
     break;
   }
   std::string id = fileNameId(path);

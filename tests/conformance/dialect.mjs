@@ -2,7 +2,7 @@
 // with the reason. Keep the list short: a difference a reader would call
 // broken is a fault to fix, not an entry here.
 const reasons = {
-  'a block between --- lines at the top is front matter': ['commonmark 98'],
+  'a block between --- lines at the top is front matter': ['commonmark 96', 'commonmark 98'],
   'asterisks inside a word stay text': [
     'commonmark 355', 'commonmark 356', 'commonmark 370', 'commonmark 381', 'commonmark 396',
     'commonmark 411', 'commonmark 415', 'commonmark 416', 'commonmark 417', 'commonmark 429',
@@ -15,11 +15,8 @@ const reasons = {
     'commonmark 178',
   ],
   // The Markdown parser Debian 12 ships (cmark-gfm 0.29.0.gfm.6) predates
-  // these rules of CommonMark 0.30 and 0.31 and of GitHub's later autolinks.
+  // this rule of CommonMark 0.30 and GitHub's later xmpp: autolinks.
   'parser: a numeric reference of eight digits is still a reference': ['commonmark 28'],
-  'parser: a comment may not hold "--", and <!--> is no comment': [
-    'commonmark 625', 'commonmark 626',
-  ],
   'parser: xmpp: addresses are not links': ['gfm 634', 'gfm 635'],
 };
 

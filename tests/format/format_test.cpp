@@ -369,6 +369,10 @@ INSTANTIATE_TEST_SUITE_P(
              "<p>\n"
              "  <a title=\"one  \ntwo\t\n three\">x</a>\n"
              "</p>"},
+        Case{"EmptyCommentsEndAtTheirBracket", "<p>a<!-->b<!--->c --></p>",
+             "<p>\n"
+             "  a<!-->b<!--->c -->\n"
+             "</p>"},
         Case{"CommentWithBlanksAtLineEndsStays", "<div><!-- a  \n b --></div>",
              "<div>\n"
              "  <!-- a  \n b -->\n"

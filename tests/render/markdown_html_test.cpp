@@ -64,6 +64,14 @@ TEST(MarkdownToHTML, Markup) {
       {"x < y & z", "<p>x &lt; y &amp; z</p>"},
       {"&lt;b&gt; &amp; &copy;", "<p>&lt;b&gt; &amp; \xC2\xA9</p>"},
       {"<div>raw & <b>bold</b></div>", "<div>raw & <b>bold</b></div>\n"},
+      // Comments in a line may hold "--"; escaped or in code they are text.
+      {"foo <!-- old -- keep --> bar", "<p>foo <!-- old -- keep --> bar</p>"},
+      {"a <!--> b <!---> c", "<p>a <!--> b <!---> c</p>"},
+      {"a <!-- b\n-- c --> d", "<p>a <!-- b\n-- c --> d</p>"},
+      {"\\<!-- a -- b -->", "<p>&lt;!-- a -- b --&gt;</p>"},
+      {"&lt;!-- a -- b -->", "<p>&lt;!-- a -- b --&gt;</p>"},
+      {"`<!-- a -- b -->`", "<p><code>&lt;!-- a -- b --&gt;</code></p>"},
+      {"x <!-- open -- never closed", "<p>x &lt;!-- open -- never closed</p>"},
       // Elements that would take over the page are written as text.
       {"Use the <title> element.", "<p>Use the &lt;title> element.</p>"},
       {"<SCRIPT src=x></script>", "&lt;SCRIPT src=x>&lt;/script>\n"},
@@ -74,6 +82,7 @@ TEST(MarkdownToHTML, Markup) {
       {"<div>\n*open*", "<div>\n*open*\n</div>"},
       {"</div>\n*stray*", "\n*stray*\n"},
       {"<div id=\"x\"\n*cut off*", ""},
+      {"<!-- never closed\n\ntext", "<!-- never closed\n\ntext\n-->"},
       {"> <div>\n> in\n\nout", "<blockquote><div>\nin\n</blockquote><p>out</p>"},
       {"a\\\nb", "<p>a<br/>b</p>"},
       {"***", "<hr/>"},

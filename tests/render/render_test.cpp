@@ -198,7 +198,7 @@ TEST_F(RenderFiles, TitlesInsideNotesDoNotTakeTheFrontMatter) {
       {"later.md", "<!--\n# Aside\n-->\n\n# Title\n", "<h1 id=\"title\">Title</h1>"},
       {"only.md", "Text.\n\n<!--\n# Aside\n-->\n", ""},
       {"same.md", "<!--\n# Same\n-->\n\n# Same\n", "<h1 id=\"same-1\">Same</h1>"},
-      {"empty.md", "<!--\n# !\n-->\n\n# ?\n", "<h1 id=\"\">?</h1>"},
+      {"empty.md", "<!--\n# !\n-->\n\n# ?\n", "<h1 id=\"section-1\">?</h1>"},
   };
   const std::string fragment = fragmentFor(FrontMatter{});
   for (const Case& c : cases) {
