@@ -290,11 +290,13 @@ class Writer {
 
   void openItem(const Node& item) {
     switch (item.task) {
+      // The box's name says what its state means to someone who cannot see it.
       case Task::Open:
-        out_ += "<li class=\"task\"><input type=\"checkbox\" disabled/> ";
+        out_ += "<li class=\"task\"><input type=\"checkbox\" disabled aria-label=\"to do\"/> ";
         return;
       case Task::Done:
-        out_ += "<li class=\"task\"><input type=\"checkbox\" checked disabled/> ";
+        out_ +=
+            "<li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> ";
         return;
       default:
         out_ += "<li>";
@@ -324,7 +326,8 @@ class Writer {
     out_ += "<figure>";
     writeImage(image);
     if (const std::string_view caption = altText(image); !trimSpace(caption).empty()) {
-      out_ += "<figcaption>";
+      // The caption repeats the alt text, which a screen reader has read out.
+      out_ += "<figcaption aria-hidden=\"true\">";
       appendEscapedText(out_, caption);
       out_ += "</figcaption>";
     }

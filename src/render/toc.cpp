@@ -14,16 +14,17 @@ namespace {
 
 using markdown::Node;
 
-constexpr std::string_view kOpen = "<div class=\"toc\">";
-constexpr std::string_view kClose = "</div>";
+// A landmark of links: the entries are not headings of their own, or a
+// screen reader would announce every heading twice.
+constexpr std::string_view kOpen = "<nav class=\"toc\" aria-label=\"Contents\">";
+constexpr std::string_view kClose = "</nav>";
 
 // An entry shows what its heading says and leads to the heading's id.
 void appendEntry(std::string& out, const HeadingAnchor& heading) {
-  const std::string level = std::to_string(heading.level);
-  out += "<h" + level + " id=\"toc-" + heading.id + "\" onclick=\"goToHeading('" + heading.id +
-         "')\">";
+  out += "<a class=\"toc-h" + std::to_string(heading.level) + "\" id=\"toc-" + heading.id +
+         "\" href=\"#" + heading.id + "\">";
   appendEscapedText(out, trimSpace(heading.text));
-  out += "</h" + level + ">";
+  out += "</a>";
 }
 
 void appendEntries(std::string& out, std::span<const HeadingAnchor> headings, bool logEntries) {

@@ -384,7 +384,12 @@ TEST_F(BindTest, IndexTextOutsideTheSectionListShowsOnTheCover) {
     EXPECT_LT(welcome, also);
     EXPECT_LT(also, sections);
     EXPECT_EQ(count(cover, ">Book</h1>"), 1u);
-    EXPECT_EQ(count(cover, ">A</a>"), 1u) << "the section list shows once";
+    // The contents panel of a combined page lists the section as well.
+    std::string outsideContents = cover;
+    if (const size_t nav = cover.find("<nav class=\"toc\""); nav != std::string::npos) {
+      outsideContents.erase(nav, cover.find("</nav>", nav) - nav);
+    }
+    EXPECT_EQ(count(outsideContents, ">A</a>"), 1u) << "the section list shows once";
     const std::string link = std::string(mode) == "separated" ? "a.html" : "#a";
     EXPECT_NE(cover.find("See <a href=\"" + link + "\""), std::string::npos) << cover;
   }
@@ -493,7 +498,7 @@ TEST_F(BindTest, CombinedHeadingIdsAreUniqueAcrossThePage) {
   }
   EXPECT_NE(page.find("<a href=\"#intro\">One</a>"), std::string::npos) << page;
   EXPECT_NE(page.find("<a href=\"#intro-1\">Two</a>"), std::string::npos);
-  EXPECT_NE(page.find("onclick=\"goToHeading('setup-1')\""), std::string::npos);
+  EXPECT_NE(page.find("id=\"toc-setup-1\" href=\"#setup-1\""), std::string::npos);
   EXPECT_EQ(log_.find("no h1 found"), std::string::npos);
 }
 

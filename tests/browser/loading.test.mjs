@@ -43,7 +43,7 @@ describe('loading a page', () => {
     assert.deepEqual(record.errors, []);
     assert.deepEqual(record.outside, []);
     // init() ran: deeper table-of-contents entries are folded away.
-    assert.equal(await page.locator('.toc h3.invisible').count(), 4);
+    assert.equal(await page.locator('.toc .toc-h3.invisible').count(), 4);
     await page.close();
   });
 

@@ -53,7 +53,6 @@ describe('section keys', () => {
     {name: 'ArrowRight moves to the first section', keys: ['ArrowRight'], lands: 'why-plain-text'},
     {name: 'ArrowRight twice, to the second', keys: ['ArrowRight', 'ArrowRight'], lands: 'what-goes-in'},
     {name: 'End goes to the last section', keys: ['End'], lands: 'take-away'},
-    {name: 'Home after End goes to the first', keys: ['End', 'Home'], lands: 'why-plain-text'},
     {name: 'ArrowLeft goes back one', keys: ['End', 'ArrowLeft'], lands: 'what-goes-in'},
     {name: 'PageUp goes back one', keys: ['End', 'PageUp'], lands: 'what-goes-in'},
     {name: 'Shift+Space goes back one', keys: ['End', 'Shift+Space'], lands: 'what-goes-in'},
@@ -67,6 +66,13 @@ describe('section keys', () => {
       await waitForHeadingAtTop(page, lands);
     });
   }
+
+  test('Home after End goes to the top of the page', async () => {
+    await page.keyboard.press('End');
+    await waitForRest(page);
+    await page.keyboard.press('Home');
+    await page.waitForFunction(() => window.scrollY === 0);
+  });
 
   for (const key of ['Space', 'PageDown']) {
     test(`${key} pages through a long section before it moves on`, async () => {

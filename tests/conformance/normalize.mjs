@@ -36,6 +36,7 @@ function canonicalAttributes(node, ours) {
   const kept = [];
   for (const {name, value} of node.attrs ?? []) {
     if (name === 'class' || name === 'target' || name === 'rel') continue;
+    if (name.startsWith('aria-')) continue;
     if (name === 'id' && /^h[1-6]$/.test(node.tagName)) continue;
     if (name === 'lang' && node.tagName === 'code') continue;
     if (name === 'src' && ours && value.startsWith('data:')) continue;

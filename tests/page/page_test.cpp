@@ -118,7 +118,7 @@ TEST_F(Pages, DocumentSkeleton) {
   ASSERT_TRUE(out) << out.error().message;
   std::string page = collapse(*out);
   EXPECT_TRUE(
-      page.starts_with("<!DOCTYPE html><html><head><meta charset=\"UTF-8\">"
+      page.starts_with("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"UTF-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
                        "<link rel=\"icon\" type=\"image/x-icon\" href=\"data:image/svg+xml,"))
       << page.substr(0, 300);

@@ -115,8 +115,9 @@ TEST(GenerateHTML, Markup) {
          done->task = markdown::Task::Done;
          return doc(list(kBulleted, std::move(open), std::move(done), item("plain")));
        },
-       "<ul><li class=\"task\"><input type=\"checkbox\" disabled/> open</li>"
-       "<li class=\"task\"><input type=\"checkbox\" checked disabled/> done</li>"
+       "<ul><li class=\"task\"><input type=\"checkbox\" disabled aria-label=\"to do\"/> open</li>"
+       "<li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> "
+       "done</li>"
        "<li>plain</li></ul>"},
       {"definition list",
        [] {
@@ -199,16 +200,17 @@ TEST(GenerateHTML, Images) {
   {
     LogCapture log;
     auto tree = doc(para(image("pics/cat.png", "A \"cat\" & dog")));
-    EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
-              "<figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
-              "&amp; dog\"/><figcaption>A \"cat\" &amp; dog</figcaption></figure>");
+    EXPECT_EQ(
+        generateHTML(config, *tree, encoded, 0),
+        "<figure><img src=\"data:image/png;base64,AAAA\" alt=\"A &#34;cat&#34; "
+        "&amp; dog\"/><figcaption aria-hidden=\"true\">A \"cat\" &amp; dog</figcaption></figure>");
     EXPECT_EQ(log.text(), "");
   }
   {
     LogCapture log;
     auto tree = doc(para(image("pics/dog.png", "dog")));
     EXPECT_EQ(generateHTML(config, *tree, encoded, 0),
-              "<figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption>dog"
+              "<figure><img src=\"pics/dog.png\" alt=\"dog\"/><figcaption aria-hidden=\"true\">dog"
               "</figcaption></figure>");
     EXPECT_EQ(log.count("image not pre-encoded, defaulting to original src", "img=pics/dog.png"), 1)
         << log.text();

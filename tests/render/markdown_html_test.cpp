@@ -102,17 +102,18 @@ TEST(MarkdownToHTML, Markup) {
 TEST(MarkdownToHTML, AnImageAloneInItsParagraphIsAFigureAnyOtherIsPartOfTheText) {
   const MarkdownCase cases[] = {
       {"![a cat](c.png)",
-       "<figure><img src=\"c.png\" alt=\"a cat\"/><figcaption>a cat"
+       "<figure><img src=\"c.png\" alt=\"a cat\"/><figcaption aria-hidden=\"true\">a cat"
        "</figcaption></figure>"},
       {"![a cat](c.png \"Tom\")",
        "<figure><img src=\"c.png\" alt=\"a cat\" title=\"Tom\"/>"
-       "<figcaption>a cat</figcaption></figure>"},
+       "<figcaption aria-hidden=\"true\">a cat</figcaption></figure>"},
       {"![](c.png)", "<figure><img src=\"c.png\" alt=\"\"/></figure>"},
       {"See ![a cat](c.png) here.", "<p>See <img src=\"c.png\" alt=\"a cat\"/> here.</p>"},
       {"[![badge](c.png)](u)",
        "<p><a href=\"u\" target=\"_blank\"><img src=\"c.png\" alt=\"badge\"/></a></p>"},
       {"- ![a](c.png)\n- ![b](c.png) too",
-       "<ul><li><figure><img src=\"c.png\" alt=\"a\"/><figcaption>a</figcaption></figure></li>"
+       "<ul><li><figure><img src=\"c.png\" alt=\"a\"/><figcaption "
+       "aria-hidden=\"true\">a</figcaption></figure></li>"
        "<li><img src=\"c.png\" alt=\"b\"/> too</li></ul>"},
   };
   for (const auto& c : cases) {
@@ -126,7 +127,8 @@ TEST(MarkdownToHTML, NotesBlockParsesWithoutFootnotesAndKeepsImagesAndSection) {
   std::string html = renderMarkdown(
       "![o](outer.png)\n\n<!--\nnote[^1] ![i](inner.png)\n\n[^1]: hidden\n-->\n", encoded, 2);
   EXPECT_EQ(html,
-            "<figure><img src=\"data:image/png;base64,AA==\" alt=\"o\"/><figcaption>o"
+            "<figure><img src=\"data:image/png;base64,AA==\" alt=\"o\"/><figcaption "
+            "aria-hidden=\"true\">o"
             "</figcaption></figure>"
             // Without footnotes the definition is a link reference.
             "<div class=\"notes invisible\"><p>note<a href=\"hidden\" target=\"_blank\">^1</a> "
@@ -216,11 +218,12 @@ TEST(MarkdownToHTML, HeadingIdsAreUniqueWithinThePage) {
 TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
   const MarkdownCase cases[] = {
       {"- [ ] open\n- [x] done\n- plain",
-       "<ul><li class=\"task\"><input type=\"checkbox\" disabled/> open</li>"
-       "<li class=\"task\"><input type=\"checkbox\" checked disabled/> done</li>"
+       "<ul><li class=\"task\"><input type=\"checkbox\" disabled aria-label=\"to do\"/> open</li>"
+       "<li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> "
+       "done</li>"
        "<li>plain</li></ul>"},
       {"1. [X] *done*",
-       "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled/> "
+       "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> "
        "<em>done</em></li></ol>"},
       {"| L | C | R | N |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |",
        "<table><thead><tr><th style=\"text-align: left\">L</th>"

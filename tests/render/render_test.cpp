@@ -54,8 +54,8 @@ TEST_F(RenderFiles, FrontMatterGoesAfterTheFirstTitle) {
   EXPECT_EQ(section->Body,
             "<h1 id=\"notes\">Notes</h1>" + fragmentFor(expected) + "<p>Body text.</p>");
   EXPECT_EQ(section->ToC,
-            "<div class=\"toc\"><h1 id=\"toc-notes\" onclick=\"goToHeading('notes')\">Notes</h1>"
-            "</div>");
+            "<nav class=\"toc\" aria-label=\"Contents\"><a class=\"toc-h1\" id=\"toc-notes\" "
+            "href=\"#notes\">Notes</a></nav>");
   EXPECT_EQ(section->Footnotes, "");
   EXPECT_EQ(log.count("found front matter:"), 1);
   EXPECT_EQ(log.count("- ", "title=Notes"), 1);
@@ -135,7 +135,7 @@ TEST_F(RenderFiles, HeadingsOfTheSectionFollowTheBody) {
   auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_NE(section->Body.find("<h2 id=\"same-1\">Same</h2>"), std::string::npos);
-  EXPECT_NE(section->ToC.find("<h2 id=\"toc-same-1\" onclick=\"goToHeading('same-1')\">Same</h2>"),
+  EXPECT_NE(section->ToC.find("<a class=\"toc-h2\" id=\"toc-same-1\" href=\"#same-1\">Same</a>"),
             std::string::npos);
   ASSERT_EQ(section->Headings.size(), 2u);
   EXPECT_EQ(section->Headings[1].id, "same-1");

@@ -21,13 +21,12 @@ std::string tocOf(std::string_view markdown) {
 }
 
 std::string entry(int level, const std::string& anchor, const std::string& text) {
-  std::string h = std::to_string(level);
-  return "<h" + h + " id=\"toc-" + anchor + "\" onclick=\"goToHeading('" + anchor + "')\">" + text +
-         "</h" + h + ">";
+  return "<a class=\"toc-h" + std::to_string(level) + "\" id=\"toc-" + anchor + "\" href=\"#" +
+         anchor + "\">" + text + "</a>";
 }
 
 std::string toc(const std::string& entries) {
-  return "<div class=\"toc\">" + entries + "</div>";
+  return "<nav class=\"toc\" aria-label=\"Contents\">" + entries + "</nav>";
 }
 
 TEST(GenerateToC, Entries) {

@@ -90,7 +90,9 @@ function navigate(event) {
     case 'PageUp':
       return goToSection(-1);
     case 'Home':
-      return goToSection('first');
+      // The top of the page, where the title and the metadata are.
+      scrollWindowTo(0);
+      return true;
     case 'End':
       return goToSection('last');
   }

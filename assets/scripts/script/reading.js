@@ -36,7 +36,10 @@ function init() {
   document.body.addEventListener('keydown', onKeyDown);
   for (const figure of document.querySelectorAll('figure')) {
     figure.addEventListener('click', toggleFigureFullscreen);
+    initFigureKeys(figure);
   }
+  reachScrollBoxes();
+  window.addEventListener('resize', reachScrollBoxes);
   if (document.querySelector('.toc') === null) {
     document.getElementById('btnContents')?.classList.add('invisible');
   }
@@ -60,6 +63,7 @@ function onKeyDown(event) {
     document.getElementById('btnBoard').classList.remove('active-button');
     for (const figure of document.querySelectorAll('.fig-fullscreen')) {
       figure.classList.remove('fig-fullscreen');
+      figure.querySelector('img')?.setAttribute('aria-pressed', 'false');
     }
     closeContents();
     return;
@@ -94,24 +98,26 @@ function onKeyDown(event) {
   }
 }
 
-// Table-of-contents entries and footnote references are headings and
-// anchors without a target, so the keyboard would pass them by; they join the
-// tab order as links, and Enter follows them like a click.
+// Footnote references are anchors without a target, so the keyboard would
+// pass them by; they join the tab order as links, and Enter follows them like
+// a click. The contents entries are links of their own.
 function initKeyboardReach() {
-  const links = document.querySelectorAll(
-      '.toc h1, .toc h2, .toc h3, .toc h4, .toc h5, .toc h6, .footnote-link');
-  for (const link of links) {
-    link.setAttribute('tabindex', '0');
-    link.setAttribute('role', 'link');
-  }
   for (const reference of document.querySelectorAll('.footnote-link')) {
+    reference.setAttribute('tabindex', '0');
+    reference.setAttribute('role', 'link');
     reference.addEventListener('click', followFootnote);
+  }
+  for (const entry of document.querySelectorAll('.toc a')) {
+    entry.addEventListener('click', (event) => {
+      event.preventDefault();
+      goToHeading(entry.getAttribute('href').slice(1));
+    });
   }
 }
 
 function isKeyboardLink(element) {
   return element instanceof Element && element.getAttribute('role') === 'link' &&
-      (element.classList.contains('footnote-link') || element.closest('.toc') !== null);
+      element.classList.contains('footnote-link');
 }
 
 // Leads from a reference to its note in the appendix that follows it: the
@@ -154,8 +160,41 @@ function closeContents() {
 function toggleFigureFullscreen(event) {
   const parent = event.target.parentElement;
   if (parent !== null && parent.tagName === 'FIGURE') {
-    parent.classList.toggle('fig-fullscreen');
+    const enlarged = parent.classList.toggle('fig-fullscreen');
+    parent.querySelector('img')?.setAttribute('aria-pressed', String(enlarged));
   }
+}
+
+// A table or code block wider than the column scrolls sideways in its own
+// box; the keyboard reaches such a box, so its arrow keys can scroll it.
+function reachScrollBoxes() {
+  for (const box of document.querySelectorAll('.content table, .content pre, .content .table-box')) {
+    if (box.scrollWidth > box.clientWidth + 1) {
+      box.setAttribute('tabindex', '0');
+    } else if (box.getAttribute('tabindex') === '0') {
+      box.removeAttribute('tabindex');
+    }
+  }
+}
+
+// The image enlarges from the keyboard too: it is a button that says
+// whether the figure is enlarged; Enter or Space toggles it, Escape closes.
+function initFigureKeys(figure) {
+  const image = figure.querySelector('img');
+  if (image === null) {
+    return;
+  }
+  image.setAttribute('tabindex', '0');
+  image.setAttribute('role', 'button');
+  image.setAttribute('aria-pressed', 'false');
+  image.addEventListener('keydown', (event) => {
+    if (event.key === 'Enter' || event.key === ' ') {
+      event.preventDefault();
+      event.stopPropagation();
+      const enlarged = figure.classList.toggle('fig-fullscreen');
+      image.setAttribute('aria-pressed', String(enlarged));
+    }
+  });
 }
 
 // A combined page gives every section its own appendix; the page-level one
@@ -215,7 +254,7 @@ function initHeadingsObserver() {
   const tracker = {toc, current: null, settledAt: null};
 
   if (toc !== null) {
-    for (const entry of toc.querySelectorAll('h3, h4, h5')) {
+    for (const entry of toc.querySelectorAll('.toc-h3, .toc-h4, .toc-h5, .toc-h6')) {
       entry.classList.add('invisible');
     }
   }
@@ -259,7 +298,7 @@ function markHeading(tracker, heading) {
   }
   entry.classList.add('current-heading');
   tracker.current = entry;
-  if (entry.tagName === 'H2') {
+  if (entry.classList.contains('toc-h2')) {
     showSubheadings(toc, entry);
   }
   scrollIntoPanel(toc, entry);
@@ -286,26 +325,22 @@ function settleCurrentHeading(tracker) {
 
 // Hides every h3 entry, then shows those directly after the chapter's entry.
 function showSubheadings(toc, chapterEntry) {
-  for (const entry of toc.querySelectorAll('h3')) {
+  for (const entry of toc.querySelectorAll('.toc-h3')) {
     entry.classList.add('invisible');
   }
   let sibling = chapterEntry.nextElementSibling;
-  while (sibling !== null && sibling.tagName === 'H3') {
+  while (sibling !== null && sibling.classList.contains('toc-h3')) {
     sibling.classList.remove('invisible');
     sibling = sibling.nextElementSibling;
   }
 }
 
 // A long table of contents scrolls inside its panel; the current entry is
-// brought into the panel's view without moving the page itself.
+// kept in the middle of the panel, so the entries that come next show below
+// it, without moving the page itself.
 function scrollIntoPanel(toc, entry) {
-  const top = entry.offsetTop;
-  const bottom = top + entry.offsetHeight;
-  if (top < toc.scrollTop) {
-    toc.scrollTop = top;
-  } else if (bottom > toc.scrollTop + toc.clientHeight) {
-    toc.scrollTop = bottom - toc.clientHeight;
-  }
+  const middle = entry.offsetTop + entry.offsetHeight / 2;
+  toc.scrollTop = Math.max(0, middle - toc.clientHeight / 2);
 }
 
 function goToHeading(anchor) {
@@ -316,6 +351,11 @@ function goToHeading(anchor) {
   }
   closeContents();
   heading.scrollIntoView({behavior: smoothOrInstant()});
+  // Focus follows the reader, so Tab goes on from the chosen heading.
+  if (!heading.hasAttribute('tabindex')) {
+    heading.setAttribute('tabindex', '-1');
+  }
+  heading.focus({preventScroll: true});
 }
 
 // Switches full screen on, or off when it is on. A browser may refuse full
