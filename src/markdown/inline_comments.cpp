@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "markdown/source_lines.h"
+
 namespace quirel::markdown {
 namespace {
 
@@ -21,36 +23,6 @@ struct Run {
   std::vector<cmark_node*> nodes;
   std::vector<Piece> pieces;
   std::string text;
-};
-
-class SourceLines {
- public:
-  explicit SourceLines(std::string_view source) : source_(source) {
-    starts_.push_back(0);
-    for (size_t i = 0; i < source.size(); ++i) {
-      if (source[i] == '\n') starts_.push_back(i + 1);
-    }
-  }
-
-  // Whether a text node's literal is exactly its stretch of the source.
-  bool holdsAsWritten(cmark_node* text) const {
-    const int line = cmark_node_get_start_line(text);
-    const int first = cmark_node_get_start_column(text);
-    const int last = cmark_node_get_end_column(text);
-    if (line < 1 || static_cast<size_t>(line) > starts_.size() || first < 1 || last < first ||
-        cmark_node_get_end_line(text) != line) {
-      return false;
-    }
-    const size_t from = starts_[line - 1] + first - 1;
-    const size_t length = last - first + 1;
-    if (from + length > source_.size()) return false;
-    const char* literal = cmark_node_get_literal(text);
-    return literal != nullptr && source_.substr(from, length) == literal;
-  }
-
- private:
-  std::string_view source_;
-  std::vector<size_t> starts_;
 };
 
 bool isRunNode(cmark_node* node) {

@@ -13,6 +13,7 @@
 #include "markdown/definition_list.h"
 #include "markdown/footnote_numbering.h"
 #include "markdown/inline_comments.h"
+#include "markdown/long_references.h"
 
 // Node types of the bundled extensions: exported by the library, missing
 // from its installed headers.
@@ -196,6 +197,7 @@ class Converter {
     cmark_parser_feed(parser, markdown.data(), markdown.size());
     cmark_node* root = cmark_parser_finish(parser);
     readInlineComments(root, markdown);
+    keepLongReferencesAsText(root, markdown);
     Converter inner;
     inner.stack_.push_back({root, notes, {}});
     inner.walkBelow(root);
@@ -447,8 +449,8 @@ void initParser() {
 }
 
 cmark_parser* newParser(Syntax syntax) {
-  // Source positions let the comment rules tell text as written from text
-  // made of escapes.
+  // Source positions let the rules of comments and references see text as
+  // it was written.
   int options = CMARK_OPT_VALIDATE_UTF8 | CMARK_OPT_SOURCEPOS;
   if (syntax == Syntax::WithFootnotes) options |= CMARK_OPT_FOOTNOTES;
   cmark_parser* parser = cmark_parser_new(options);
@@ -473,6 +475,7 @@ std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   cmark_parser_feed(parser, text.data(), text.size());
   cmark_node* root = cmark_parser_finish(parser);
   readInlineComments(root, text);
+  keepLongReferencesAsText(root, text);
   std::unique_ptr<Node> document = convertParsed(root);
   cmark_node_free(root);
   cmark_parser_free(parser);

@@ -15,8 +15,7 @@ const reasons = {
     'commonmark 178',
   ],
   // The Markdown parser Debian 12 ships (cmark-gfm 0.29.0.gfm.6) predates
-  // this rule of CommonMark 0.30 and GitHub's later xmpp: autolinks.
-  'parser: a numeric reference of eight digits is still a reference': ['commonmark 28'],
+  // GitHub's later xmpp: autolinks.
   'parser: xmpp: addresses are not links': ['gfm 634', 'gfm 635'],
 };
 

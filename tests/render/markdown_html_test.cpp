@@ -72,6 +72,10 @@ TEST(MarkdownToHTML, Markup) {
       {"&lt;!-- a -- b -->", "<p>&lt;!-- a -- b --&gt;</p>"},
       {"`<!-- a -- b -->`", "<p><code>&lt;!-- a -- b --&gt;</code></p>"},
       {"x <!-- open -- never closed", "<p>x &lt;!-- open -- never closed</p>"},
+      // A numeric reference of more than seven digits is text.
+      {"&#87654321; &#x1234567; &#1234567;", "<p>&amp;#87654321; &amp;#x1234567; \xef\xbf\xbd</p>"},
+      {"*&#87654321;* \\* &#35;", "<p><em>&amp;#87654321;</em> * #</p>"},
+      {"`&#87654321;`", "<p><code>&amp;#87654321;</code></p>"},
       // Elements that would take over the page are written as text.
       {"Use the <title> element.", "<p>Use the &lt;title> element.</p>"},
       {"<SCRIPT src=x></script>", "&lt;SCRIPT src=x>&lt;/script>\n"},
