@@ -23,6 +23,7 @@ function quirel(args, cwd) {
 
 quirel(['render', join(root, 'examples', 'talk', 'talk.md'), '-o', work], work);
 quirel(['render', join(root, 'tests', 'browser', 'fixtures', 'survey.md'), '-o', work], work);
+quirel(['render', join(root, 'tests', 'browser', 'fixtures', 'wide-content.md'), '-o', work], work);
 const handbook = join(work, 'handbook');
 mkdirSync(handbook);
 quirel(['bind', '-m', 'combined', join(root, 'examples', 'handbook', '_index.md')], handbook);
@@ -83,10 +84,13 @@ for (const view of views) {
   await page.close();
 }
 
-// Two printed pages: the talk's table and a section of the bound handbook.
+// Printed pages: the talk's table, a section of the bound handbook, and of
+// the wide sample a table continued with its header and wrapped code lines.
 const printed = [
   {file: 'talk.html', page: 3, name: 'print-talk-page-3.png'},
   {file: join('handbook', 'index.html'), page: 3, name: 'print-handbook-page-3.png'},
+  {file: 'wide-content.html', page: 3, name: 'print-long-table-page-3.png'},
+  {file: 'wide-content.html', page: 4, name: 'print-long-code-page-4.png'},
 ];
 for (const sheet of printed) {
   const page = await open(desktop, sheet.file, {width: 900, height: 1200});

@@ -237,7 +237,8 @@ class Writer {
       case NodeKind::Definition:
         return {"<dd>", "</dd>"};
       case NodeKind::Table:
-        return {"<table>", "</table>"};
+        // A table wider than the column scrolls inside its box, not the page.
+        return {"<div class=\"table-box\"><table>", "</table></div>"};
       case NodeKind::TableHead:
         return {"<thead>", "</thead>"};
       case NodeKind::TableBody:

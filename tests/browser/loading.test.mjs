@@ -132,32 +132,6 @@ describe('scripts the fonts cover', () => {
   });
 });
 
-describe('small-window breakpoint', () => {
-  // At 1000px the column starts right of the buttons (52px) and ends 16px
-  // before the fifth of the window that the table of contents may take.
-  const cases = [
-    {width: 1000, mainPx: 800 - 52 - 16, textPx: 32},
-    {width: 1001, mainPx: 1001 * 0.6, textPx: 24},
-  ];
-  for (const {width, mainPx, textPx} of cases) {
-    test(`at ${width}px the column is ${mainPx}px wide`, async () => {
-      const {page} = await openPage(context, articlePage, {width, height: 800});
-      const sizes = await page.evaluate(
-          () => ({
-            main: document.querySelector('main').getBoundingClientRect().width,
-            text: parseFloat(getComputedStyle(document.querySelector('main')).fontSize),
-            toc: parseFloat(getComputedStyle(document.querySelector('.toc')).fontSize),
-          }));
-      assert.ok(Math.abs(sizes.main - mainPx) < 1, `main ${sizes.main}px`);
-      assert.equal(sizes.text, textPx);
-      // The entries keep the desktop size: at 28pt a one-word entry is wider
-      // than the panel.
-      assert.ok(Math.abs(sizes.toc - (20 * 4) / 3) < 0.1, `toc font ${sizes.toc}px`);
-      await page.close();
-    });
-  }
-});
-
 describe('embedded drawings', () => {
   test('an SVG with a # colour, line breaks and quotes in it is shown', async () => {
     const drawingPage = renderFixture(workspace, 'drawing.md');

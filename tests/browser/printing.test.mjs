@@ -162,3 +162,64 @@ describe('printing with a polyfill override', () => {
     }
   });
 });
+
+describe('tables and code on paper', () => {
+  test('a long table repeats its header on each page and keeps its rows whole', async () => {
+    const workspace = makeWorkspace();
+    const context = await launchBrowser(workspace);
+    try {
+      const {page, record} = await openPage(context, renderFixture(workspace, 'wide-content.md'));
+      await page.evaluate(() => printDocument());
+      const paper = await page.evaluate(() => {
+        const pages = [...document.querySelectorAll('.pagedjs_page')];
+        const parts = pages.flatMap((sheet) => [...sheet.querySelectorAll('table')]);
+        const rows = parts.flatMap((part) => [...part.querySelectorAll('tbody > tr')]);
+        // The mark is a column of arrows beside a line, shown below its first row.
+        const lines = [...document.querySelectorAll('.pagedjs_page pre code > span > span')];
+        const rowHeight = (line) => parseFloat(getComputedStyle(line).lineHeight);
+        const marks = (line) => {
+          const mark = getComputedStyle(line, '::before');
+          return mark.content.includes('\u21aa') ?
+              Math.round(parseFloat(mark.height) / rowHeight(line)) :
+              0;
+        };
+        return {
+          tableParts: parts.length,
+          headers: parts.map((part) => part.tHead?.textContent.trim().replace(/\s+/g, ' ')),
+          rows: rows.length,
+          distinctRows: new Set(rows.map((row) => row.dataset.ref)).size,
+          rowsInside: rows.every((row) => {
+            const sheet = row.closest('.pagedjs_page').querySelector('.pagedjs_area');
+            return row.getBoundingClientRect().bottom <= sheet.getBoundingClientRect().bottom + 1;
+          }),
+          codeInside: [...document.querySelectorAll('.pagedjs_page pre')].every(
+              (pre) => pre.scrollWidth <= pre.clientWidth),
+          wrappedLines: lines.map((line) => ({
+                               rows: Math.round(line.getBoundingClientRect().height / rowHeight(line)),
+                               marks: marks(line),
+                             }))
+                             .filter(({rows}) => rows > 1),
+          marksOnShortLines: lines.filter(
+              (line) => line.getBoundingClientRect().height < 1.5 * rowHeight(line) && marks(line) > 0)
+                                 .length,
+        };
+      });
+      assert.ok(paper.tableParts >= 2, `the table fits one page (${paper.tableParts} parts)`);
+      const header = 'Morning Gauge (cm) Flow (m³/s) Water (°C) Remarks';
+      assert.deepEqual(paper.headers, Array(paper.tableParts).fill(header));
+      assert.deepEqual(
+          {rows: paper.rows, distinctRows: paper.distinctRows, rowsInside: paper.rowsInside},
+          {rows: 40, distinctRows: 40, rowsInside: true});
+      assert.equal(paper.codeInside, true);
+      assert.ok(paper.wrappedLines.length >= 2, JSON.stringify(paper.wrappedLines));
+      for (const {rows, marks} of paper.wrappedLines) {
+        assert.equal(marks, rows - 1, `a line of ${rows} rows has ${marks} marks`);
+      }
+      assert.equal(paper.marksOnShortLines, 0);
+      assert.deepEqual(record.errors, []);
+    } finally {
+      await context.close();
+      workspace.remove();
+    }
+  });
+});

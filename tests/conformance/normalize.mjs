@@ -2,7 +2,8 @@
 // so that two renderings compare equal exactly when a reader would see the
 // same document. What quirel adds on purpose is set aside first: heading ids,
 // link targets, class names, highlighting spans, speaker notes, the metadata
-// block and the figure around an image that stands alone.
+// block, the figure around an image that stands alone and the scrolling box
+// around a table.
 import {parse, parseFragment} from 'parse5';
 
 const blockElements = new Set([
@@ -57,6 +58,10 @@ function setAside(nodes) {
   for (const node of nodes) {
     if (node.nodeName === '#comment') continue;
     if (isElement(node) && (hasClass(node, 'notes') || hasClass(node, 'frontmatter'))) continue;
+    if (isElement(node) && node.tagName === 'div' && hasClass(node, 'table-box')) {
+      out.push(...setAside(node.childNodes));
+      continue;
+    }
     if (isElement(node) && node.tagName === 'figure') {
       const image = node.childNodes.find((c) => isElement(c) && c.tagName === 'img');
       if (image) {

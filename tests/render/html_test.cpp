@@ -85,8 +85,9 @@ TEST(GenerateHTML, Markup) {
                          make(NodeKind::TableBody,
                               make(NodeKind::TableRow, cell(false, text("1"), code("c"))))));
        },
-       "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1<code>c</code></td></tr></tbody>"
-       "</table>"},
+       "<div class=\"table-box\"><table>"
+       "<thead><tr><th>A</th></tr></thead><tbody><tr><td>1<code>c</code></td></tr></tbody>"
+       "</table></div>"},
       {"heading", [] { return doc(heading(1, text("Intro"))); }, "<h1 id=\"intro\">Intro</h1>"},
       {"heading text is trimmed, its id slugged", [] { return doc(heading(3, text("  Q&A  "))); },
        "<h3 id=\"qanda\">Q&amp;A</h3>"},
@@ -190,7 +191,8 @@ TEST(GenerateHTML, InlineHTMLIsWrittenAsItIsAndSoftBreakDropped) {
                make(NodeKind::TableBody,
                     make(NodeKind::TableRow, cell(false, leaf(NodeKind::HTMLSpan, "<b>"))))));
   EXPECT_EQ(render(*tree),
-            "<p><span>kept</span></p><table><tbody><tr><td><b></td></tr></tbody></table>");
+            "<p><span>kept</span></p>"
+            "<div class=\"table-box\"><table><tbody><tr><td><b></td></tr></tbody></table></div>");
   EXPECT_EQ(log.count("unexpected type", "type=HTMLSpan"), 0);
   EXPECT_EQ(log.count("unexpected type", "type=Softbreak"), 1);
 }

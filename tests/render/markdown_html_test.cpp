@@ -51,7 +51,8 @@ TEST(MarkdownToHTML, Markup) {
       {"[a](/f\u00f6?q=1&r=2)", "<p><a href=\"/f%C3%B6?q=1&amp;r=2\" target=\"_blank\">a</a></p>"},
       {"> - one\n> - two", "<blockquote><ul><li>one</li><li>two</li></ul></blockquote>"},
       {"| A |\n|---|\n| 1 |",
-       "<table><thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table>"},
+       "<div class=\"table-box\"><table>"
+       "<thead><tr><th>A</th></tr></thead><tbody><tr><td>1</td></tr></tbody></table></div>"},
       {"# Intro", "<h1 id=\"intro\">Intro</h1>"},
       {"# Intro\n\n# Intro", "<h1 id=\"intro\">Intro</h1><h1 id=\"intro-1\">Intro</h1>"},
       {"## !!!", "<h2 id=\"section\">!!!</h2>"},
@@ -230,17 +231,18 @@ TEST(MarkdownToHTML, ListsTablesAndRawHTML) {
        "<ol><li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> "
        "<em>done</em></li></ol>"},
       {"| L | C | R | N |\n|:--|:-:|--:|---|\n| 1 | 2 | 3 | 4 |",
-       "<table><thead><tr><th style=\"text-align: left\">L</th>"
+       "<div class=\"table-box\"><table><thead><tr><th style=\"text-align: left\">L</th>"
        "<th style=\"text-align: center\">C</th><th style=\"text-align: right\">R</th><th>N</th>"
        "</tr></thead><tbody><tr><td style=\"text-align: left\">1</td>"
        "<td style=\"text-align: center\">2</td><td style=\"text-align: right\">3</td>"
-       "<td>4</td></tr></tbody></table>"},
+       "<td>4</td></tr></tbody></table></div>"},
       {"Term\n: one\n: *two*\n\nOther\n: three",
        "<dl><dt>Term</dt><dd>one</dd><dd><em>two</em></dd><dt>Other</dt><dd>three</dd></dl>"},
       {"Press <kbd>Ctrl</kbd>+<kbd>C</kbd>.", "<p>Press <kbd>Ctrl</kbd>+<kbd>C</kbd>.</p>"},
       {"H<sub>2</sub>O and <span class=\"x\">y</span>",
        "<p>H<sub>2</sub>O and <span class=\"x\">y</span></p>"},
-      {"| <b>a</b> |\n|---|", "<table><thead><tr><th><b>a</b></th></tr></thead></table>"},
+      {"| <b>a</b> |\n|---|",
+       "<div class=\"table-box\"><table><thead><tr><th><b>a</b></th></tr></thead></table></div>"},
   };
   for (const auto& c : cases) {
     LogCapture log;

@@ -9,7 +9,8 @@
  * The files of this folder are one script, split by job: the build joins
  * them, this one first, into assets/scripts/script.js, which every page
  * carries. This one reads the page; presenting.js moves between sections and
- * runs the presenter view.
+ * runs the presenter view; layout.js keeps headings' words whole and tables'
+ * headers on every printed page.
  *
  * Every function is global so that the page's inline handlers reach it. The
  * state is in the elements' classes, in the heading tracker, in the target of
@@ -33,6 +34,7 @@ function init() {
   initFootnotesObserver();
   removeEndnotes();
   initKeyboardReach();
+  initHeadingFit();
   document.body.addEventListener('keydown', onKeyDown);
   for (const figure of document.querySelectorAll('figure')) {
     figure.addEventListener('click', toggleFigureFullscreen);
@@ -417,5 +419,6 @@ async function printDocument() {
     presenter.close();
     presenterClosed();
   }
+  repeatTableHeadersOnPaper();
   return window.PagedPolyfill.preview();
 }
