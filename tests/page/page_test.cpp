@@ -129,7 +129,7 @@ TEST_F(Pages, DocumentSkeleton) {
       "<div class=\"toc\">toc</div><main><div class=\"content\"><h1 id=\"x\">X</h1></div>"
       "<div class=\"footnotes\" id=\"footnotes\"></div>"
       "<div id=\"board-notes\" class=\"invisible\"><h2>Notes</h2></div></main>"
-      "<div id=\"board\" class=\"invisible\"><textarea></textarea></div>"
+      "<div id=\"board\" class=\"invisible\"><textarea aria-label=\"Board\"></textarea></div>"
       "<footer><div class=\"button-holder\"><button id=\"btnContents\" "
       "onclick=\"toggleContents()\"");
   for (auto button : {"btnPrint\" onclick=\"printDocument()\" title=\"Print\" aria-label=\"Print\"",
