@@ -27,9 +27,10 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // The PDF of a whole page, laid out in A4 pages by its own paged-media
+  // The PDF of a whole page, laid out in pages by its own paged-media
   // script exactly as its print button does, then printed with the page's
-  // page size and backgrounds. A browser that exits or runs out of time is
+  // page size and backgrounds; the page's title and author (its meta
+  // element) become the PDF's. A browser that exits or runs out of time is
   // ended, and the next page starts a new one. Relative links and sources
   // resolve against `folder` (the page's own), when one is given.
   Result<std::string> print(const std::string& html, const std::string& folder = "");
