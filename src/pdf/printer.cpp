@@ -11,7 +11,6 @@
 #include "common/file.h"
 #include "common/path.h"
 #include "pdf/find_browser.h"
-#include "pdf/info.h"
 
 namespace quirel::pdf {
 
@@ -210,6 +209,12 @@ Result<std::string> Printer::printIn(const std::string& pageFile, Deadline deadl
   const DocumentInfo info{laidOut->value("/result/value/title"_json_pointer, std::string()),
                           laidOut->value("/result/value/author"_json_pointer, std::string())};
 
+  return printLaidOut(session, info, deadline);
+}
+
+// The laid-out page as a PDF, with its title and author added.
+Result<std::string> Printer::printLaidOut(const std::string& session, const DocumentInfo& info,
+                                          Deadline deadline) {
   Reply<json> printed = devtools_->call("Page.printToPDF",
                                         {{"printBackground", true},
                                          {"preferCSSPageSize", true},

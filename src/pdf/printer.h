@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "pdf/browser.h"
 #include "pdf/devtools.h"
+#include "pdf/info.h"
 #include "pdf/interrupt.h"
 
 namespace quirel::pdf {
@@ -39,6 +40,8 @@ class Printer {
   explicit Printer(std::string executable, double timeoutSeconds)
       : executable_(std::move(executable)), timeoutSeconds_(timeoutSeconds) {}
   Result<std::string> printIn(const std::string& pageFile, Deadline deadline);
+  Result<std::string> printLaidOut(const std::string& session, const DocumentInfo& info,
+                                   Deadline deadline);
   Error stopped(const Stop& stop, std::string_view doing);
   void close(bool politely);
 
