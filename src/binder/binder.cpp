@@ -18,6 +18,7 @@
 #include "page/page.h"
 #include "render/headings.h"
 #include "render/output_file.h"
+#include "render/page_settings.h"
 #include "render/render.h"
 #include "render/toc.h"
 
@@ -154,8 +155,10 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
   const std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
   const render::CollectionContext context{std::string(path::baseName(pages->cover)),
                                           sectionLinks(targets, section.Path)};
+  const Config indexConfig =
+      render::withFrontMatter(config, collection.frontMatter, collection.indexPath);
   auto page =
-      render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
+      render::Render(indexConfig, section.Path, collection.frontMatter.CollectionTitle, 0, context);
   if (!page) return std::unexpected(page.error());
   return BoundPage{path, std::move(*page)};
 }
@@ -214,6 +217,12 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
 
 namespace {
 
+// A collection is called by its index's title, else by its collection
+// title.
+std::string collectionTitle(const FrontMatter& index) {
+  return index.Title.empty() ? index.CollectionTitle : index.Title;
+}
+
 // The cover's own part of the page: its metadata, the index's text around
 // the section list, and the list.
 Result<std::string> coverFragment(const Config& config, const Collection& collection,
@@ -222,14 +231,19 @@ Result<std::string> coverFragment(const Config& config, const Collection& collec
   std::string introduction =
       renderIntroduction(config, collection.indexPath, collection.indexBody, collection.frontMatter,
                          collection.sections, sectionLinks(targets, collection.indexPath));
-  return page::renderFragment(config, "cover",
-                              page::pageContent{cover, std::move(introduction), "", "", ""});
+  page::pageContent content;
+  content.frontMatter = cover;
+  content.Body = std::move(introduction);
+  return page::renderFragment(config, "cover", content);
 }
 
 }  // namespace
 
-Status bindWeb(const Config& config, const Collection& collection, const PagePlan& pages,
+// The index's front matter sets page_break and paper for the whole
+// collection; a section's own front matter may set them for its page.
+Status bindWeb(const Config& base, const Collection& collection, const PagePlan& pages,
                const PageOutput& output) {
+  const Config config = render::withFrontMatter(base, collection.frontMatter, collection.indexPath);
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
   const std::vector<SectionTarget> targets = separatedTargets(sections, pages);
@@ -253,14 +267,21 @@ Status bindWeb(const Config& config, const Collection& collection, const PagePla
 
   format::enableCondensing();
   std::string coverBody = format::format(*fragment);
-  auto document = page::renderDocument(
-      config, page::pageContent{cover, std::move(coverBody), "", "", coverPage});
+  page::pageContent content;
+  content.frontMatter = cover;
+  content.Body = std::move(coverBody);
+  content.CollectionPage = coverPage;
+  content.Title = collectionTitle(cover);
+  auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
 }
 
-Status bindPrint(const Config& config, const Collection& collection, const PagePlan& pages,
+// The sections' own page_break and paper give way to the index's: they
+// share one page.
+Status bindPrint(const Config& base, const Collection& collection, const PagePlan& pages,
                  const PageOutput& output) {
+  const Config config = render::withFrontMatter(base, collection.frontMatter, collection.indexPath);
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
   const std::vector<SectionTarget> targets = combinedTargets(sections, !config.LeaveOutNotes);
@@ -310,9 +331,15 @@ Status bindPrint(const Config& config, const Collection& collection, const PageP
 
   format::enableCondensing();
   std::string formatted = format::format(body);
-  auto document =
-      page::renderDocument(config, page::pageContent{cover, std::move(formatted), std::move(toc),
-                                                     std::move(footnotes), coverPage});
+  page::pageContent content;
+  content.frontMatter = cover;
+  content.Body = std::move(formatted);
+  content.ToC = std::move(toc);
+  content.Footnotes = std::move(footnotes);
+  content.CollectionPage = coverPage;
+  content.Title = collectionTitle(cover);
+  content.combined = true;
+  auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
 }

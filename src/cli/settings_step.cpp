@@ -28,7 +28,14 @@ bool initConfig(const Command& root) {
   const FlagVariables& flags = flagVariables();
   config.ShowAST = flags.ast;
   log::debug("config", {{"show_ast", config.ShowAST}});
-  config.LeaveOutNotes = flags.noNotes;
+  if (flags.noNotes && flags.withNotes) {
+    log::error("--no-notes and --with-notes cannot be combined");
+    return false;
+  }
+  // Notes are the speaker's: a PDF, which is made to be handed on, leaves
+  // them out unless asked to print them.
+  config.LeaveOutNotes = flags.noNotes || (flags.pdf && !flags.withNotes);
+  config.PrintNotes = flags.withNotes;
   if (!flags.outputDirectory.empty()) config.OutputDirectory = flags.outputDirectory;
   log::debug("config", {{"output_directory", config.OutputDirectory}});
 

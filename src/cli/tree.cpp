@@ -179,11 +179,16 @@ void addOutputFlag(Command& command) {
 
 // render and bind make the same kinds of page.
 void addPageFlags(Command& command) {
-  command.addFlag(
-      boolFlag("pdf", 0, "write PDF files, printed by Chromium or Chrome, instead of pages"));
+  Flag pdf = boolFlag("pdf", 0, "write PDF files, printed by Chromium or Chrome, instead of pages");
+  pdf.boolTarget = &flagVariables().pdf;
+  command.addFlag(std::move(pdf));
   Flag noNotes = boolFlag("no-notes", 0, "leave the speaker notes out of the page");
   noNotes.boolTarget = &flagVariables().noNotes;
   command.addFlag(std::move(noNotes));
+  Flag withNotes =
+      boolFlag("with-notes", 0, "print the speaker notes too, on paper and in PDF files");
+  withNotes.boolTarget = &flagVariables().withNotes;
+  command.addFlag(std::move(withNotes));
 }
 
 }  // namespace

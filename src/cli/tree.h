@@ -12,6 +12,8 @@ namespace quirel::cli {
 struct FlagVariables {
   bool ast = false;
   bool noNotes = false;
+  bool withNotes = false;
+  bool pdf = false;
   std::string outputDirectory = ".";
 };
 FlagVariables& flagVariables();

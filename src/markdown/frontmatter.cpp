@@ -10,7 +10,8 @@ namespace quirel {
 
 bool FrontMatter::empty() const {
   return Author.empty() && Date.empty() && Description.empty() && Location.empty() &&
-         Title.empty() && CollectionTitle.empty() && !Sections.has_value();
+         Title.empty() && CollectionTitle.empty() && PageBreak.empty() && Paper.empty() &&
+         !Sections.has_value();
 }
 
 std::string formatSections(const std::vector<Section>& sections) {

@@ -21,6 +21,10 @@ struct FrontMatter {
   std::string Location;
   std::string Title;
   std::string CollectionTitle;
+  // The page's own page_break and paper settings, as written; checked where
+  // the page is made.
+  std::string PageBreak;
+  std::string Paper;
   // Absent and empty differ: a present but empty list makes the record non-empty.
   std::optional<std::vector<Section>> Sections;
 

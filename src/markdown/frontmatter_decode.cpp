@@ -15,7 +15,17 @@
 namespace quirel::markdown {
 namespace {
 
-enum class Field { Author, Date, Description, Location, Title, CollectionTitle, Sections };
+enum class Field {
+  Author,
+  Date,
+  Description,
+  Location,
+  Title,
+  CollectionTitle,
+  PageBreak,
+  Paper,
+  Sections
+};
 
 struct FieldKey {
   Field field;
@@ -23,13 +33,15 @@ struct FieldKey {
   std::string_view name;  // the field's own name, matched in any case
 };
 
-constexpr std::array<FieldKey, 7> kFields = {{
+constexpr std::array<FieldKey, 9> kFields = {{
     {Field::Author, "author", "author"},
     {Field::Date, "date", "date"},
     {Field::Description, "description", "description"},
     {Field::Location, "location", "location"},
     {Field::Title, "title", "title"},
     {Field::CollectionTitle, "collection_title", "collectiontitle"},
+    {Field::PageBreak, "page_break", "page_break"},
+    {Field::Paper, "paper", "paper"},
     {Field::Sections, "sections", "sections"},
 }};
 
@@ -47,6 +59,10 @@ std::string* textField(FrontMatter& record, Field field) {
       return &record.Title;
     case Field::CollectionTitle:
       return &record.CollectionTitle;
+    case Field::PageBreak:
+      return &record.PageBreak;
+    case Field::Paper:
+      return &record.Paper;
     case Field::Sections:
       return nullptr;
   }

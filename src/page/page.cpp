@@ -19,7 +19,19 @@ presentationData contentData(const pageContent& content) {
   data.ToC = content.ToC;
   data.Footnotes = content.Footnotes;
   data.CollectionPage = content.CollectionPage.empty() ? "index.html" : content.CollectionPage;
+  data.Title = content.Title;
   return data;
+}
+
+// The paper size goes before the print stylesheet, so that an override of
+// that stylesheet may still set a size of its own.
+std::string paperRule(const settings::Paper& paper) {
+  return "@media print{@page{size:" + settings::cssPageSize(paper) + "}}";
+}
+
+settings::PageBreak pageBreakFor(const Config& config, bool combined) {
+  if (config.PageBreak != settings::PageBreak::Auto) return config.PageBreak;
+  return combined ? settings::PageBreak::H1 : settings::PageBreak::H2;
 }
 
 }  // namespace
@@ -50,7 +62,9 @@ Result<std::string> renderDocument(const Config& config, const pageContent& cont
 
   presentationData data = contentData(content);
   data.BaseStyle = config.EmbedFonts ? inlineFonts(*base) : std::move(*base);
-  data.OutputStyle = std::move(*web) + *print;
+  data.OutputStyle = std::move(*web) + paperRule(config.Paper) + *print;
+  data.PageBreak = settings::pageBreakName(pageBreakFor(config, content.combined));
+  data.PrintNotes = config.PrintNotes;
   data.Paged = std::move(*paged);
   data.Script = std::move(*script);
   return executeTemplate(*templates, "index", toValue(data));

@@ -18,6 +18,11 @@ struct pageContent {
   std::string Footnotes;
   // The page the collection title links to; empty means "index.html".
   std::string CollectionPage;
+  // The page's title, in its <title>, its PDF and atop its printed pages.
+  std::string Title;
+  // A combined collection starts its printed pages at level-1 headings
+  // unless the settings say otherwise.
+  bool combined = false;
 };
 
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.

@@ -32,6 +32,9 @@ Value toValue(const presentationData& data) {
   page.add("ToC", Value::ofText(data.ToC, ValueKind::html));
   page.add("Footnotes", Value::ofText(data.Footnotes, ValueKind::html));
   page.add("CollectionPage", Value::ofText(data.CollectionPage));
+  page.add("Title", Value::ofText(data.Title));
+  page.add("PageBreak", Value::ofText(data.PageBreak));
+  page.add("PrintNotes", Value::ofBool(data.PrintNotes));
   page.add("BaseStyle", Value::ofText(data.BaseStyle, ValueKind::css));
   page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
   page.add("Paged", Value::ofText(data.Paged, ValueKind::script));

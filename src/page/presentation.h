@@ -20,6 +20,9 @@ struct presentationData {
   std::string Paged;
   std::string Script;
   std::string CollectionPage;  // a text, escaped where it is inserted
+  std::string Title;           // a text
+  std::string PageBreak;       // "h1", "h2" or "none"
+  bool PrintNotes = false;
 };
 
 // The template's view of the record; it refers to data's bytes, which must

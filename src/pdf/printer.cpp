@@ -20,9 +20,9 @@ using nlohmann::json;
 using namespace std::chrono_literals;
 
 // Lays the page out as its print button does and resolves with the number
-// of pages. A page that carries the polyfill packed unpacks it first. A page
-// script that does not hand back the layout's promise is still waited for
-// through the polyfill's own event.
+// of pages, the page's title and its author. A page that carries the
+// polyfill packed unpacks it first. A page script that does not hand back
+// the layout's promise is still waited for through the polyfill's own event.
 constexpr std::string_view kLayOut = R"js((async () => {
   await document.fonts.ready;
   if (typeof loadPagedPolyfill === 'function') {
@@ -34,7 +34,11 @@ constexpr std::string_view kLayOut = R"js((async () => {
   const rendered = new Promise((resolve) => window.PagedPolyfill.on('rendered', resolve));
   const returned = printDocument();
   await (returned instanceof Promise ? returned : rendered);
-  return document.querySelectorAll('.pagedjs_page').length;
+  return {
+    pages: document.querySelectorAll('.pagedjs_page').length,
+    title: document.title,
+    author: document.querySelector('meta[name="author"]')?.content ?? '',
+  };
 })())js";
 
 std::string seconds(double value, int decimals) {
@@ -199,10 +203,18 @@ Result<std::string> Printer::printIn(const std::string& pageFile, Deadline deadl
                                       details->value("text", std::string("unknown error")));
     return fail("the page's layout failed: " + what.substr(0, what.find('\n')));
   }
-  if (laidOut->value("/result/value"_json_pointer, 0) <= 0) {
+  if (laidOut->value("/result/value/pages"_json_pointer, 0) <= 0) {
     return fail("the page's layout made no pages");
   }
+  const DocumentInfo info{laidOut->value("/result/value/title"_json_pointer, std::string()),
+                          laidOut->value("/result/value/author"_json_pointer, std::string())};
 
+  return printLaidOut(session, info, deadline);
+}
+
+// The laid-out page as a PDF, with its title and author added.
+Result<std::string> Printer::printLaidOut(const std::string& session, const DocumentInfo& info,
+                                          Deadline deadline) {
   Reply<json> printed = devtools_->call("Page.printToPDF",
                                         {{"printBackground", true},
                                          {"preferCSSPageSize", true},
@@ -212,7 +224,12 @@ Result<std::string> Printer::printIn(const std::string& pageFile, Deadline deadl
   if (!printed) return std::unexpected(stopped(printed.error(), "print the page"));
   std::optional<std::string> pdf = base64Decode(printed->value("data", ""));
   if (!pdf || !pdf->starts_with("%PDF")) return fail("the browser's PDF could not be read");
-  return std::move(*pdf);
+  Result<std::string> described = withDocumentInfo(std::move(*pdf), info);
+  if (!described) {
+    return fail("the title and author could not be added to the browser's PDF: " +
+                described.error().message);
+  }
+  return described;
 }
 
 }  // namespace quirel::pdf

@@ -6,6 +6,7 @@
 #include "common/error.h"
 #include "pdf/browser.h"
 #include "pdf/devtools.h"
+#include "pdf/info.h"
 #include "pdf/interrupt.h"
 
 namespace quirel::pdf {
@@ -27,9 +28,10 @@ class Printer {
   Printer(const Printer&) = delete;
   Printer& operator=(const Printer&) = delete;
 
-  // The PDF of a whole page, laid out in A4 pages by its own paged-media
+  // The PDF of a whole page, laid out in pages by its own paged-media
   // script exactly as its print button does, then printed with the page's
-  // page size and backgrounds. A browser that exits or runs out of time is
+  // page size and backgrounds; the page's title and author (its meta
+  // element) become the PDF's. A browser that exits or runs out of time is
   // ended, and the next page starts a new one. Relative links and sources
   // resolve against `folder` (the page's own), when one is given.
   Result<std::string> print(const std::string& html, const std::string& folder = "");
@@ -38,6 +40,8 @@ class Printer {
   explicit Printer(std::string executable, double timeoutSeconds)
       : executable_(std::move(executable)), timeoutSeconds_(timeoutSeconds) {}
   Result<std::string> printIn(const std::string& pageFile, Deadline deadline);
+  Result<std::string> printLaidOut(const std::string& session, const DocumentInfo& info,
+                                   Deadline deadline);
   Error stopped(const Stop& stop, std::string_view doing);
   void close(bool politely);
 

@@ -11,6 +11,7 @@
 #include "page/page.h"
 #include "render/footnotes.h"
 #include "render/html.h"
+#include "render/page_settings.h"
 #include "render/toc.h"
 
 namespace quirel::render {
@@ -141,12 +142,14 @@ Result<std::string> Render(const Config& config, const std::string& path,
 
   format::enableCondensing();
   page::pageContent content;
+  content.Title = pageTitle(rendered->frontMatter, rendered->Headings);
+  const Config pageConfig = withFrontMatter(config, rendered->frontMatter, path);
   content.frontMatter = std::move(rendered->frontMatter);
   content.Body = std::move(rendered->Body);
   content.ToC = std::move(rendered->ToC);
   content.Footnotes = std::move(rendered->Footnotes);
   content.CollectionPage = collection.coverPage;
-  auto document = page::renderDocument(config, content);
+  auto document = page::renderDocument(pageConfig, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);
 }

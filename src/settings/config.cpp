@@ -65,7 +65,9 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
   if (read.outcome == FileSettings::Outcome::NotFound) {
     log::debug("config not found, loading defaults", {{"path", file}});
   }
-  if (!decoded) log::error("could not unmarshal config", {{"err", decoded.error()}});
+  if (!decoded) {
+    log::error("could not unmarshal config", {{"file", file}, {"err", decoded.error()}});
+  }
   warnAboutFile(read.values);
   return {};
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "settings/paper.h"
 
 namespace quirel {
 
@@ -26,8 +27,14 @@ struct Config {
   // Seconds one PDF may take from the browser's start or the page's load.
   double PdfTimeout = 60;
   std::vector<std::string> FileKeys;  // every key the settings file set, lower-cased
-  // --no-notes: speaker notes are left out of the page entirely.
+  // --no-notes, or --pdf without --with-notes: speaker notes are left out of
+  // the page entirely.
   bool LeaveOutNotes = false;
+  // --with-notes: the page prints its speaker notes.
+  bool PrintNotes = false;
+  // A document's front matter may set these for its own page.
+  settings::PageBreak PageBreak = settings::PageBreak::Auto;
+  settings::Paper Paper;
 };
 
 extern Config config;

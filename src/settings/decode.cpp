@@ -7,15 +7,18 @@
 
 #include "common/edit_distance.h"
 #include "log/quote.h"
+#include "settings/paper.h"
 
 namespace quirel::settings {
 
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "show_ast",       "embed_fonts",      "log_level",    "output_directory",
-    "tmpl_path",      "js_path",          "paged_path",   "base_style_path",
-    "web_style_path", "print_style_path", "browser_path", "pdf_timeout",
+    "show_ast",         "embed_fonts",     "log_level",
+    "output_directory", "tmpl_path",       "js_path",
+    "paged_path",       "base_style_path", "web_style_path",
+    "print_style_path", "browser_path",    "pdf_timeout",
+    "page_break",       "paper",
 };
 
 std::string decimal(double d) {
@@ -162,6 +165,20 @@ Status decode(const Values& file, const Values& defaults, Config& into) {
   text("print_style_path", into.PrintStylePath);
   text("browser_path", into.BrowserPath);
   seconds("pdf_timeout", into.PdfTimeout);
+  // A word from a short list, read by the same parser as the front matter's.
+  auto word = [&](const char* key, auto parse, auto& field) {
+    if (const Value* v = lookup(key)) {
+      Result<std::string> written = toText(*v);
+      auto parsed = written ? parse(*written) : std::unexpected(written.error());
+      if (parsed) {
+        field = std::move(*parsed);
+      } else {
+        problems.push_back(std::string(key) + ": " + parsed.error().message);
+      }
+    }
+  };
+  word("page_break", parsePageBreak, into.PageBreak);
+  word("paper", parsePaper, into.Paper);
   if (problems.empty()) return {};
   std::string message = problems.size() == 1
                             ? std::string("1 setting could not be decoded:")

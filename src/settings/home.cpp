@@ -27,6 +27,8 @@ Values defaultValues(const std::string& home) {
       {"print_style_path", under(".quirel/assets/styles/print.css")},
       {"browser_path", Value::of(std::string())},
       {"pdf_timeout", Value::of(60LL)},
+      {"page_break", Value::of(std::string())},
+      {"paper", Value::of(std::string("A4"))},
   };
 }
 

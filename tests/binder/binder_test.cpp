@@ -168,7 +168,7 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
 
   std::string cover = read("index.html");
   EXPECT_TRUE(cover.starts_with("<!DOCTYPE html>"));
-  EXPECT_NE(cover.find("<title>quirel | Handbook</title>"), std::string::npos);
+  EXPECT_NE(cover.find("<title>Handbook</title>"), std::string::npos);
   size_t elsewhere = cover.find("href=\"https://example.org/\"");
   size_t field = cover.find("href=\"field-notes.html\"");
   ASSERT_NE(elsewhere, std::string::npos);
@@ -426,7 +426,7 @@ TEST_F(BindTest, IndexWithoutFrontMatterIsAnUntitledCollection) {
   EXPECT_NE(log_.find("no front matter found"), std::string::npos) << log_;
   EXPECT_NE(log_.find("no collection title specified!"), std::string::npos) << log_;
   std::string cover = read("index.html");
-  EXPECT_NE(cover.find("<title>quirel | untitled</title>"), std::string::npos);
+  EXPECT_NE(cover.find("<title>untitled collection</title>"), std::string::npos);
   EXPECT_NE(cover.find("untitled collection"), std::string::npos);
 }
 
@@ -435,7 +435,7 @@ TEST_F(BindTest, ByteOrderMarkOfTheIndexIsNotContent) {
   write("_index.md", "\xEF\xBB\xBF---\ntitle: Marked\ncollection_title: C\n---\n- [A](a.md)\n");
   ASSERT_TRUE(Bind(config, index(), "separated"));
   EXPECT_EQ(log_.find("no front matter found file=" + index()), std::string::npos) << log_;
-  EXPECT_NE(read("index.html").find("<title>quirel | Marked</title>"), std::string::npos);
+  EXPECT_NE(read("index.html").find("<title>Marked</title>"), std::string::npos);
   EXPECT_TRUE(exists("a.html"));
 }
 

@@ -79,7 +79,7 @@ describe('a page of borrowed Markdown', () => {
                 .find((t) => t.startsWith('Use the')),
       lastStep: document.querySelector('.content ol')?.start,
     }));
-    assert.equal(shown.title, 'quirel | Borrowed Notes');
+    assert.equal(shown.title, 'Borrowed Notes');
     assert.equal(shown.text, 'Use the <title> element for the page\'s name, and <script> for code.');
     assert.equal(shown.lastStep, 3);
     await page.click('#btnNotes');

@@ -1,5 +1,6 @@
-// The print button lays the page out in A4 pages with the paged-media
-// polyfill, adding what was written on the board.
+// The print button lays the page out in pages (A4 unless the paper setting
+// says otherwise) with the paged-media polyfill, adding what was written on
+// the board and leaving the speaker notes off paper unless asked for.
 import assert from 'node:assert/strict';
 import {mkdirSync, writeFileSync} from 'node:fs';
 import {join} from 'node:path';
@@ -83,7 +84,8 @@ describe('printing', () => {
       firstChapter: '2',
       itsSection: '2',
       secondChapter: '3',
-      notesShown: true,
+      // The speaker's notes stay off paper unless the page was made to print them.
+      notesShown: false,
       descriptionShown: true,
       tocShown: false,
       panelShown: false,
@@ -139,6 +141,34 @@ describe('printing', () => {
     assert.deepEqual(record.errors, ['console: could not find paged polyfill!']);
     record.errors.length = 0;
     assert.equal(await page.locator('.pagedjs_page').count(), 0);
+  });
+});
+
+describe('printing a page made with --with-notes', () => {
+  test('prints the speaker notes and heads every page with the title', async () => {
+    const workspace = makeWorkspace();
+    const context = await launchBrowser(workspace);
+    try {
+      const {page, record} =
+          await openPage(context, renderFixture(workspace, 'article.md', ['--with-notes']));
+      await page.evaluate(() => printDocument());
+      const printed = await page.evaluate(() => ({
+        notesShown: [...document.querySelectorAll('.pagedjs_pages div.notes')].some(
+            (element) => getComputedStyle(element).display !== 'none'),
+        runningTitles: [...document.querySelectorAll('.pagedjs_margin-top-right')].map(
+            (box) => getComputedStyle(box.querySelector('.pagedjs_margin-content'), '::after')
+                .content),
+      }));
+      assert.equal(printed.notesShown, true);
+      assert.ok(printed.runningTitles.length >= 3, `${printed.runningTitles.length} pages`);
+      for (const title of printed.runningTitles) {
+        assert.equal(title, '"Field Notes on Tides"');
+      }
+      assert.deepEqual(record.errors, []);
+    } finally {
+      await context.close();
+      workspace.remove();
+    }
   });
 });
 

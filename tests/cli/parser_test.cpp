@@ -306,6 +306,7 @@ TEST(Help, Texts) {
       "tabs on every change\n"
       "      --watch                     render again whenever the document, its images, the "
       "settings or an override change\n"
+      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << render;
@@ -337,6 +338,7 @@ TEST(Help, Texts) {
       "tabs on every change\n"
       "      --watch                     render again whenever the document, its images, the "
       "settings or an override change\n"
+      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << bind;

@@ -169,7 +169,7 @@ TEST_F(Cli, SettingsAndLogLevels) {
       {"log_level: Debug\n", {}, "- rendered to talk.html!\n", "config show_ast"},
       {"log_level: error\n", {}, "", "rendering"},
       {"show_ast: true\nlog_level: debug\n", {}, "> config show_ast=false\n", "show_ast=true"},
-      {"embed_fonts: maybe\n", {}, "! could not unmarshal config\n  err=\n  \u2502 ", ""},
+      {"embed_fonts: maybe\n", {}, "! could not unmarshal config file=", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.settings);

@@ -42,11 +42,11 @@ struct Case {
   std::set<std::string> offered;
 };
 
-const std::set<std::string> kBindFlags = {"-h",        "--help",  "-m",       "--mode",
-                                          "-o",        "-c",      "--config", "--online-fonts",
-                                          "-q",        "--quiet", "--strict", "-v",
-                                          "--verbose", "--watch", "--serve",  "--port",
-                                          "--host",    "--open",  "--pdf",    "--no-notes"};
+const std::set<std::string> kBindFlags = {
+    "-h",        "--help",         "-m",          "--mode",  "-o",       "-c",
+    "--config",  "--online-fonts", "-q",          "--quiet", "--strict", "-v",
+    "--verbose", "--watch",        "--serve",     "--port",  "--host",   "--open",
+    "--pdf",     "--no-notes",     "--with-notes"};
 
 const Case kCases[] = {
     {"quirel rend", {"render"}},

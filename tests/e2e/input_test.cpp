@@ -20,7 +20,7 @@ TEST_F(Cli, TextThatIsNotUtf8IsReadAsWindows1252WithOneWarning) {
   EXPECT_TRUE(hasLines(r.err, {"! input is not UTF-8, read as Windows-1252 file=latin\\.md line=2",
                                "- rendered to latin\\.html!"}));
   const std::string page = read("latin.html");
-  EXPECT_NE(page.find("<title>quirel | Caf\xC3\xA9</title>"), std::string::npos);
+  EXPECT_NE(page.find("<title>Caf\xC3\xA9</title>"), std::string::npos);
   EXPECT_NE(page.find("Co\xC3\xBBt: 5 \xE2\x82\xAC, \xE2\x80\x9Cquoted\xE2\x80\x9D and \xC2\x81."),
             std::string::npos)
       << page.substr(page.find("<body"), 2000);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -79,8 +80,21 @@ class Pdf : public ::testing::Test {
     return run.out;
   }
 
-  // Checks what every printed document must have and returns its text.
-  std::string checkPrinted(const fs::path& pdf, const std::vector<std::string>& headings) {
+  // One line of pdfinfo's report, without its label; empty when missing.
+  std::string info(const fs::path& pdf, const std::string& label) {
+    Finished run = poppler("pdfinfo", {pdf.string()});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::smatch line;
+    if (!std::regex_search(run.out, line, std::regex("(^|\n)" + label + ": +([^\n]*)"))) {
+      return {};
+    }
+    return line[2];
+  }
+
+  // Checks what every printed document must have and returns its text:
+  // A4 pages, each numbered and headed by the running title, and an outline.
+  std::string checkPrinted(const fs::path& pdf, const std::vector<std::string>& headings,
+                           const std::string& runningTitle) {
     Finished info = poppler("pdfinfo", {pdf.string()});
     EXPECT_EQ(info.status, 0) << info.err;
     EXPECT_NE(info.out.find("Page size:       594.96 x 841.92 pts (A4)"), std::string::npos)
@@ -96,6 +110,7 @@ class Pdf : public ::testing::Test {
           << "page " << page << ":\n"
           << text;
       EXPECT_GT(text.size(), 40u) << "page " << page << " is empty";
+      EXPECT_TRUE(text.starts_with(runningTitle + "\n")) << "page " << page << ":\n" << text;
     }
     // Skia writes the outline's titles as plain strings.
     const std::string bytes = slurp(pdf);
@@ -126,9 +141,13 @@ TEST_F(Pdf, TalkAndHandbookPrintAsNumberedA4PagesWithAnOutline) {
   Finished talk = quirel({"render", "--pdf", "-o", dir.string(), "talk.md"}, kExamples + "/talk");
   ASSERT_EQ(talk.status, 0) << talk.err;
   EXPECT_FALSE(fs::exists(dir / "talk.html"));
-  std::string text = checkPrinted(dir / "talk.pdf", topHeadings(kExamples + "/talk/talk.md"));
+  const std::string title = "Notes That Present Themselves";
+  std::string text =
+      checkPrinted(dir / "talk.pdf", topHeadings(kExamples + "/talk/talk.md"), title);
   EXPECT_NE(text.find("Writing a talk is thinking out loud, slowly."), std::string::npos);
-  EXPECT_NE(text.find("Speaker notes: start slowly."), std::string::npos);
+  EXPECT_EQ(text.find("Speaker notes"), std::string::npos) << "the notes are the speaker's";
+  EXPECT_EQ(info(dir / "talk.pdf", "Title"), title);
+  EXPECT_EQ(info(dir / "talk.pdf", "Author"), "Mira Okafor");
 
   Finished book = quirel({"bind", "-m", "combined", "--pdf", kExamples + "/handbook/_index.md"});
   ASSERT_EQ(book.status, 0) << book.err;
@@ -139,9 +158,10 @@ TEST_F(Pdf, TalkAndHandbookPrintAsNumberedA4PagesWithAnOutline) {
     }
   }
   ASSERT_FALSE(headings.empty());
-  text = checkPrinted(dir / "index.pdf", headings);
+  text = checkPrinted(dir / "index.pdf", headings, "A Small Handbook of Home Bread");
   EXPECT_NE(text.find("A Small Handbook of Home"), std::string::npos);
   EXPECT_NE(text.find("Troubleshooting"), std::string::npos);
+  EXPECT_EQ(info(dir / "index.pdf", "Author"), "The quirel team");
 }
 
 TEST_F(Pdf, SeparatedCollectionPrintsEachSectionAndTheCover) {
@@ -171,6 +191,127 @@ TEST_F(Pdf, NoNotesLeavesTheSpeakerNotesOutOfPageAndPdf) {
 
   ASSERT_EQ(quirel({"render", "talk.md"}).status, 0);
   EXPECT_NE(slurp(dir / "talk.html").find("Only for the speaker."), std::string::npos);
+}
+
+// Two level-1 chapters of two short level-2 sections each, and a footnote:
+// the whole fits on one page of any paper.
+const std::string kTides =
+    "# Tides\n\nWater rises twice a day.[^moon]\n\n## Spring\n\nHigh.\n\n## Neap\n\nLow.\n\n"
+    "[^moon]: The moon pulls hardest.\n\n";
+const std::string kCurrents = "# Currents\n\nWater moves.\n\n## Ebb\n\nOut.\n\n## Flood\n\nIn.\n";
+const std::string kChapters = kTides + kCurrents;
+
+// The page size pdfinfo reports, in points, rounded.
+std::pair<int, int> points(const std::string& size) {
+  std::smatch numbers;
+  if (!std::regex_search(size, numbers, std::regex(R"(([\d.]+) x ([\d.]+) pts)"))) return {};
+  return {static_cast<int>(std::lround(std::stod(numbers[1]))),
+          static_cast<int>(std::lround(std::stod(numbers[2])))};
+}
+
+TEST_F(Pdf, PageBreakAndPaperSetTheNumberAndSizeOfPages) {
+  struct Case {
+    std::string settings;     // the settings file
+    std::string frontMatter;  // the document's
+    int pages;
+    std::pair<int, int> size;  // in points
+  };
+  const std::pair<int, int> a4{595, 842};
+  const Case cases[] = {
+      // Before each level-2 heading, the second level-1 heading and the appendix.
+      {"", "", 7, a4},
+      {"page_break: h1\n", "", 2, a4},
+      {"page_break: h1\n", "page_break: none", 1, a4},
+      {"page_break: none\n", "page_break: H2", 7, a4},
+      {"paper: letter\n", "", 7, {612, 792}},
+      {"paper: letter\n", "paper: A5 landscape", 7, {595, 420}},
+      {"", "paper: landscape\npage_break: h1", 2, {842, 595}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.settings + " / " + c.frontMatter);
+    std::ofstream(dir / ".quirel/config.yaml") << c.settings;
+    std::ofstream(dir / "tides.md")
+        << (c.frontMatter.empty() ? "" : "---\n" + c.frontMatter + "\n---\n") << kChapters;
+    Finished run = quirel({"render", "--pdf", "tides.md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(info(dir / "tides.pdf", "Pages"), std::to_string(c.pages));
+    const std::pair<int, int> size = points(info(dir / "tides.pdf", "Page size"));
+    EXPECT_NEAR(size.first, c.size.first, 1);
+    EXPECT_NEAR(size.second, c.size.second, 1);
+    // The appendix closes the document.
+    const std::string last = pdfText(dir / "tides.pdf", c.pages);
+    EXPECT_NE(last.find("The moon pulls hardest."), std::string::npos) << last;
+  }
+}
+
+TEST_F(Pdf, ACombinedCollectionStartsEachSectionOnAPage) {
+  fs::create_directories(dir / "book");
+  std::ofstream(dir / "book/one.md") << kTides;
+  std::ofstream(dir / "book/two.md") << kCurrents;
+  struct Case {
+    std::string frontMatter;  // the index's
+    int pages;
+  };
+  // The cover, then each section; with h2 also each level-2 section and the
+  // first section's appendix.
+  const Case cases[] = {{"", 3}, {"page_break: h2\n", 8}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frontMatter);
+    std::ofstream(dir / "book/_index.md")
+        << "---\ntitle: Water\nauthor: Ada Brook\ncollection_title: Water\n"
+        << c.frontMatter << "---\n\n- [One](one.md)\n- [Two](two.md)\n";
+    Finished run = quirel({"bind", "-m", "combined", "--pdf", "book/_index.md"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(info(dir / "index.pdf", "Pages"), std::to_string(c.pages));
+    EXPECT_EQ(info(dir / "index.pdf", "Title"), "Water");
+    EXPECT_EQ(info(dir / "index.pdf", "Author"), "Ada Brook");
+  }
+}
+
+TEST_F(Pdf, AWrongPrintSettingIsReportedAndTheDefaultUsed) {
+  std::ofstream(dir / "tides.md") << "---\npaper: A3\n---\n" << kChapters;
+  Finished run = quirel({"render", "--pdf", "tides.md"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("paper in the front matter: cannot use \"A3\" as a paper"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("tides.md"), std::string::npos) << run.err;
+  EXPECT_EQ(points(info(dir / "tides.pdf", "Page size")), (std::pair<int, int>{595, 842}));
+  EXPECT_EQ(quirel({"--strict", "render", "--pdf", "tides.md"}).status, 1);
+}
+
+// Without front matter the first level-1 heading names the PDF and heads
+// its pages.
+TEST_F(Pdf, TheFirstHeadingIsTheTitleWithoutFrontMatter) {
+  std::ofstream(dir / "tides.md") << kChapters;
+  ASSERT_EQ(quirel({"render", "--pdf", "tides.md"}).status, 0);
+  EXPECT_EQ(info(dir / "tides.pdf", "Title"), "Tides");
+  EXPECT_EQ(info(dir / "tides.pdf", "Author"), "");
+  for (int page = 2; page <= 7; ++page) {
+    EXPECT_TRUE(pdfText(dir / "tides.pdf", page).starts_with("Tides\n")) << page;
+  }
+}
+
+TEST_F(Pdf, SpeakerNotesArePrintedOnlyWhenAskedFor) {
+  std::ofstream(dir / "talk.md") << "# Talk\n\nSaid aloud.\n\n<!--\nOnly for the speaker.\n-->\n";
+  struct Case {
+    std::vector<std::string> flags;
+    bool notesInPdf;
+  };
+  const Case cases[] = {{{}, false}, {{"--with-notes"}, true}, {{"--no-notes"}, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"render", "--pdf", "talk.md"};
+    args.insert(args.end(), c.flags.begin(), c.flags.end());
+    ASSERT_EQ(quirel(args).status, 0);
+    const std::string text = pdfText(dir / "talk.pdf");
+    EXPECT_NE(text.find("Said aloud."), std::string::npos);
+    EXPECT_EQ(text.find("Only for the speaker.") != std::string::npos, c.notesInPdf) << text;
+  }
+  Finished both = quirel({"render", "--no-notes", "--with-notes", "talk.md"});
+  EXPECT_EQ(both.status, 1);
+  EXPECT_NE(both.err.find("--no-notes and --with-notes cannot be combined"), std::string::npos)
+      << both.err;
+  EXPECT_FALSE(fs::exists(dir / "talk.html"));
 }
 
 TEST_F(Pdf, WithoutABrowserNothingIsWritten) {

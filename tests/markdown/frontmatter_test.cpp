@@ -157,6 +157,27 @@ TEST(FrontMatterTomlJson, MatchFieldNamesInAnyCase) {
   EXPECT_EQ(formatSections(*json.frontMatter.Sections), "[{Name:n Path:p}]");
 }
 
+// The print settings a document may set for its own page, taken as written:
+// the page checks them.
+TEST(FrontMatterPrintSettings, EveryFormatReadsPageBreakAndPaper) {
+  const char* texts[] = {
+      "---\npage_break: none\npaper: A5 landscape\n---\n",
+      "+++\nPage_Break = \"none\"\npaper = \"A5 landscape\"\n+++\n",
+      ";;;\n{\"page_break\": \"none\", \"PAPER\": \"A5 landscape\"}\n;;;\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    FrontMatterSplit split = splitFrontMatter(text);
+    ASSERT_FALSE(split.error) << split.error->message;
+    EXPECT_EQ(split.frontMatter.PageBreak, "none");
+    EXPECT_EQ(split.frontMatter.Paper, "A5 landscape");
+    EXPECT_FALSE(split.frontMatter.empty());
+  }
+  FrontMatterSplit list = splitFrontMatter("---\npaper: [A4, A5]\n---\n");
+  ASSERT_TRUE(list.error);
+  EXPECT_EQ(list.error->message, "yaml: \"paper\" must be a text, not a list");
+}
+
 struct DecodingErrorCase {
   const char* name;
   const char* text;

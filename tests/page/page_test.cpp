@@ -111,7 +111,8 @@ TEST_F(Pages, MissingTemplateIsAnError) {
 TEST_F(Pages, DocumentSkeleton) {
   config.EmbedFonts = false;
   pageContent content;
-  content.frontMatter.Title = "It's mine";
+  content.frontMatter.Title = "not the page's title";
+  content.Title = "It's mine";
   content.Body = "<h1 id=\"x\">X</h1>";
   content.ToC = "<div class=\"toc\">toc</div>";
   auto out = renderDocument(config, content);
@@ -123,10 +124,11 @@ TEST_F(Pages, DocumentSkeleton) {
                        "<link rel=\"icon\" type=\"image/x-icon\" href=\"data:image/svg+xml,"))
       << page.substr(0, 300);
   auto has = [&](std::string_view part) { EXPECT_NE(page.find(part), std::string::npos) << part; };
-  has("<title>quirel | It&#39;s mine</title><style>");
+  has("<title>It&#39;s mine</title><style>");
   has("window.PagedConfig = { auto: false };");
   has("<body onload=\"init()\"><div class=\"progress\"></div><header></header>"
-      "<div class=\"toc\">toc</div><main><div class=\"content\"><h1 id=\"x\">X</h1></div>"
+      "<div class=\"toc\">toc</div><main data-title=\"It&#39;s mine\" data-page-break=\"h2\" "
+      "data-print-notes=\"no\"><div class=\"content\"><h1 id=\"x\">X</h1></div>"
       "<div class=\"footnotes\" id=\"footnotes\"></div>"
       "<div id=\"board-notes\" class=\"invisible\"><h2>Notes</h2></div></main>"
       "<div id=\"board\" class=\"invisible\"><textarea aria-label=\"Board\"></textarea></div>"
@@ -145,11 +147,13 @@ TEST_F(Pages, DocumentSkeleton) {
   std::string body = page.substr(bodyStart, page.find("</body>") - bodyStart);
   EXPECT_EQ(body.find("collection-title"), std::string::npos);
   EXPECT_EQ(body.find("endnotes"), std::string::npos);
+  EXPECT_EQ(page.find("name=\"author\""), std::string::npos);
 
   // The stylesheets, both scripts, in their places and unchanged.
   for (auto name : {"assets/styles/base.css", "assets/scripts/script.js"})
     EXPECT_NE(out->find(*readBuiltin(name)), std::string::npos) << name;
   EXPECT_NE(out->find(std::string(*readBuiltin("assets/styles/web.css")) +
+                      "@media print{@page{size:A4}}" +
                       std::string(*readBuiltin("assets/styles/print.css"))),
             std::string::npos);
   EXPECT_NE(out->find("<script>" + *loadPagedScript("") + "</script>\n</body>"), std::string::npos);
@@ -158,11 +162,16 @@ TEST_F(Pages, DocumentSkeleton) {
 TEST_F(Pages, DocumentOptionalParts) {
   pageContent content;
   content.frontMatter.CollectionTitle = "Hand<book>";
+  content.frontMatter.Author = "Ada \"Brook\" <ab>";
   content.Footnotes = "<ol><li>note</li></ol>";
   config.EmbedFonts = false;
   std::string page = collapse(*renderDocument(config, content));
-  EXPECT_NE(page.find("<title>quirel | untitled</title>"), std::string::npos);
-  EXPECT_NE(page.find("<main><div class=\"collection-title\"><a href=\"index.html\">"
+  EXPECT_NE(page.find("<title>untitled</title>"), std::string::npos);
+  EXPECT_NE(page.find("<meta name=\"author\" content=\"Ada &#34;Brook&#34; &lt;ab&gt;\">"),
+            std::string::npos)
+      << page.substr(0, 600);
+  EXPECT_NE(page.find("<main data-title=\"\" data-page-break=\"h2\" data-print-notes=\"no\">"
+                      "<div class=\"collection-title\"><a href=\"index.html\">"
                       "Hand&lt;book&gt;</a></div><div class=\"content\">"),
             std::string::npos);
   EXPECT_NE(page.find("<div class=\"footnotes\" id=\"footnotes\"><ol><li>note</li></ol></div>"),
@@ -170,6 +179,66 @@ TEST_F(Pages, DocumentOptionalParts) {
   EXPECT_NE(page.find("<div class=\"endnotes\" id=\"endnotes\"><h2>Appendix</h2>"
                       "<ol><li>note</li></ol></div></main>"),
             std::string::npos);
+}
+
+// The print settings reach the page as the print stylesheet reads them:
+// the paper as a page rule before it, the rest as attributes of main.
+TEST_F(Pages, PrintSettingsReachThePage) {
+  using settings::PageBreak;
+  struct Case {
+    PageBreak pageBreak;
+    settings::Paper paper;
+    bool combined;
+    bool printNotes;
+    const char* rule;
+    const char* main;
+  };
+  const Case cases[] = {
+      {PageBreak::Auto,
+       {},
+       false,
+       false,
+       "@page{size:A4}",
+       "data-page-break=\"h2\" data-print-notes=\"no\""},
+      {PageBreak::Auto,
+       {},
+       true,
+       false,
+       "@page{size:A4}",
+       "data-page-break=\"h1\" data-print-notes=\"no\""},
+      {PageBreak::None,
+       {"letter", true},
+       true,
+       true,
+       "@page{size:letter landscape}",
+       "data-page-break=\"none\" data-print-notes=\"yes\""},
+      {PageBreak::H2,
+       {"A5", false},
+       true,
+       false,
+       "@page{size:A5}",
+       "data-page-break=\"h2\" data-print-notes=\"no\""},
+      {PageBreak::H1,
+       {"A4", true},
+       false,
+       false,
+       "@page{size:A4 landscape}",
+       "data-page-break=\"h1\" data-print-notes=\"no\""},
+  };
+  config.EmbedFonts = false;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.main);
+    config.PageBreak = c.pageBreak;
+    config.Paper = c.paper;
+    config.PrintNotes = c.printNotes;
+    pageContent content;
+    content.Title = "T";
+    content.combined = c.combined;
+    auto out = renderDocument(config, content);
+    ASSERT_TRUE(out) << out.error().message;
+    EXPECT_NE(out->find("@media print{" + std::string(c.rule) + "}"), std::string::npos);
+    EXPECT_NE(out->find("<main data-title=\"T\" " + std::string(c.main) + ">"), std::string::npos);
+  }
 }
 
 TEST_F(Pages, FontsAreInlinedOnlyWhenEmbedding) {
@@ -230,8 +299,11 @@ TEST_F(Pages, OverrideStylesheetsAndFonts) {
             std::string::npos);
   // An address outside a font face is no font to embed.
   EXPECT_NE(page->find("a { background: url(" + url + ") }"), std::string::npos);
-  // Only the base stylesheet is inlined; web and print follow each other directly.
-  EXPECT_NE(page->find("/*web*/ @font-face { src: url(" + url + ") }/*print*/"), std::string::npos);
+  // Only the base stylesheet is inlined; web and print follow each other,
+  // with only the paper's page rule between them.
+  EXPECT_NE(page->find("/*web*/ @font-face { src: url(" + url +
+                       ") }@media print{@page{size:A4}}/*print*/"),
+            std::string::npos);
   EXPECT_EQ(log_, "");
 }
 

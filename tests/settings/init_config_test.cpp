@@ -148,12 +148,13 @@ TEST_F(InitConfigTest, FlagsChooseTheLevelOverTheFile) {
 }
 
 TEST_F(InitConfigTest, UnconvertibleValueIsLoggedAsABlock) {
-  InitConfig(write("c.toml", "embed_fonts = \"maybe\"\nlog_level = \"warn\"\n"));
-  EXPECT_EQ(lines(),
-            "! could not unmarshal config\n"
-            "  err=\n"
-            "  \u2502 1 setting could not be decoded:\n"
-            "  \u2502 * embed_fonts: cannot use \"maybe\" as a boolean\n");
+  const std::string file = write("c.toml", "embed_fonts = \"maybe\"\nlog_level = \"warn\"\n");
+  InitConfig(file);
+  EXPECT_EQ(lines(), "! could not unmarshal config file=" + file +
+                         "\n"
+                         "  err=\n"
+                         "  \u2502 1 setting could not be decoded:\n"
+                         "  \u2502 * embed_fonts: cannot use \"maybe\" as a boolean\n");
   EXPECT_FALSE(config.EmbedFonts);
   EXPECT_EQ(config.LogLevel, "warn");
 }

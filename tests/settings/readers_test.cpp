@@ -37,7 +37,7 @@ TEST(Formats, ChosenByExactExtension) {
     EXPECT_EQ(formatForExtension(extension), want) << extension;
 }
 
-// Each fixture sets the same four settings in its own syntax, with keys in
+// Each fixture sets the same six settings in its own syntax, with keys in
 // mixed case, and holds keys that name no setting or are nested.
 TEST(Formats, EveryFormatReadsTheSameSettings) {
   for (const char* name : {"config.yaml", "config.yml", "config.json", "config.toml",
@@ -51,6 +51,8 @@ TEST(Formats, EveryFormatReadsTheSameSettings) {
     EXPECT_FALSE(config.EmbedFonts);
     EXPECT_EQ(config.OutputDirectory, "out");
     EXPECT_EQ(config.TemplatePath, "/srv/templates/**");
+    EXPECT_EQ(config.Paper, (Paper{"A5", true}));
+    EXPECT_EQ(config.PageBreak, PageBreak::None);
   }
 }
 
@@ -272,6 +274,59 @@ TEST(Decode, TimeoutIsAPositiveNumberOfSeconds) {
   EXPECT_EQ(decoded.error().message,
             "1 setting could not be decoded:\n"
             "* pdf_timeout: cannot use -3 as a number of seconds above 0");
+}
+
+// The words of page_break and paper, as the settings file and the front
+// matter write them; nullopt: refused, the field keeps what it held.
+TEST(Decode, PageBreakAndPaperAreWordsFromAShortList) {
+  struct Case {
+    const char* key;
+    Value value;
+    std::optional<std::string> read;  // page_break's name or paper's CSS size
+  };
+  const Case cases[] = {
+      {"page_break", Value::of(std::string("h1")), "h1"},
+      {"page_break", Value::of(std::string("H2")), "h2"},
+      {"page_break", Value::of(std::string("None")), "none"},
+      {"page_break", Value::of(std::string("")), ""},
+      {"page_break", Value::of(std::string("h3")), std::nullopt},
+      {"page_break", Value::of(std::string("h1 h2")), std::nullopt},
+      {"page_break", Value::of(2LL), std::nullopt},
+      {"page_break", Value::other("a list"), std::nullopt},
+      {"paper", Value::of(std::string("letter")), "letter"},
+      {"paper", Value::of(std::string("a5")), "A5"},
+      {"paper", Value::of(std::string("  A4\tlandscape ")), "A4 landscape"},
+      {"paper", Value::of(std::string("landscape")), "A4 landscape"},
+      {"paper", Value::of(std::string("portrait Letter")), "letter"},
+      {"paper", Value::of(std::string("A3")), std::nullopt},
+      {"paper", Value::of(std::string("A4 A5")), std::nullopt},
+      {"paper", Value::of(std::string("landscape landscape")), std::nullopt},
+      {"paper", Value::of(std::string("A4-landscape")), std::nullopt},
+      {"paper", Value::of(std::string("")), std::nullopt},
+      {"paper", Value::of(4LL), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.key) + "=" + c.value.text);
+    Config config;
+    config.PageBreak = PageBreak::H1;
+    config.Paper = Paper{"letter", true};
+    Status decoded = decode({{c.key, c.value}}, {}, config);
+    EXPECT_EQ(decoded.has_value(), c.read.has_value());
+    const std::string read = std::string(c.key) == "paper"
+                                 ? cssPageSize(config.Paper)
+                                 : std::string(pageBreakName(config.PageBreak));
+    EXPECT_EQ(read, c.read.value_or(std::string(c.key) == "paper" ? "letter landscape" : "h1"));
+  }
+  Config config;
+  Status decoded = decode(
+      {{"page_break", Value::of(std::string("h3"))}, {"paper", Value::of(std::string("A3"))}}, {},
+      config);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error().message,
+            "2 settings could not be decoded:\n"
+            "* page_break: cannot use \"h3\" as a page break; use h1, h2 or none\n"
+            "* paper: cannot use \"A3\" as a paper; use A4, letter or A5, optionally followed "
+            "by landscape");
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
  * contents follows the heading in view, footnotes show while their references
  * are in view, keys and buttons open the board, show the speaker notes, go
  * full screen, move from section to section and open a presenter view,
- * figures enlarge on click, and printing lays the page out in A4 pages with
+ * figures enlarge on click, and printing lays the page out in pages with
  * the paged-media polyfill.
  *
  * The files of this folder are one script, split by job: the build joins
