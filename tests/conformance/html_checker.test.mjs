@@ -26,6 +26,7 @@ const checkerGaps = [
   /^CSS: “animation-timeline”/,
   // Named strings of paged media (running heads in print).
   /“string\(title\)” is not a “content” value/,
+  /^CSS: “string-set”: Property “string-set” doesn't exist/,
 ];
 
 function quirel(args, cwd) {
