@@ -73,10 +73,10 @@ function renderExamplePages() {
   const files = loadExamples().map((example) => {
     const name = `${example.suite}-${example.number}`;
     const file = join(inputs, `${name}.md`);
-    writeFileSync(file, example.markdown.replaceAll('→', '\t'));
+    writeFileSync(file, example.markdown);
     writeFileSync(join(references, `${name}.html`),
                   '<!DOCTYPE html><html lang="en"><head><title>x</title></head><body>' +
-                  example.html.replaceAll('→', '\t') + '</body></html>');
+                  example.html + '</body></html>');
     return file;
   });
   quirel(['render', '-o', out, ...files], root);
