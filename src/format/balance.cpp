@@ -35,10 +35,6 @@ bool isAsciiLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
-// The end of the fragment's last text without a tag that the end of the
-// fragment cut off: in the page such a tag would take the page's own
-// markup after it for its attributes. A browser drops it from a document
-// that ends inside it, and so does this.
 // A comment that the end of the fragment cut off would hide the rest of
 // the page; it ends with the fragment instead.
 bool isCutOffComment(const Token& token) {
@@ -47,6 +43,10 @@ bool isCutOffComment(const Token& token) {
          raw != "<!--->" && (raw.size() < 7 || !raw.ends_with("-->"));
 }
 
+// The fragment's last text without a tag that the end of the fragment cut
+// off: in the page such a tag would take the page's own markup after it for
+// its attributes. A browser drops it from a document that ends inside it,
+// and so does this.
 std::string_view withoutCutOffTag(std::string_view text) {
   for (size_t lt = text.find('<'); lt != std::string_view::npos; lt = text.find('<', lt + 1)) {
     const size_t name = lt + 1 < text.size() && text[lt + 1] == '/' ? lt + 2 : lt + 1;

@@ -21,20 +21,13 @@ namespace {
 constexpr std::string_view kTitleEnd = "</h1>";
 
 // Where the first level-1 heading outside speaker notes ends in the body.
-// The headings of notes are written too, so the title is found by its id;
-// only an empty id can repeat on a page, hence the count of earlier ones.
+// The headings of notes are written too, so the title is found by its id,
+// which no other element of the page has.
 std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingAnchor>& headings) {
   auto title = std::ranges::find_if(
       headings, [](const HeadingAnchor& h) { return h.level == 1 && h.listed; });
   if (title == headings.end()) return std::nullopt;
-  const auto earlier = std::count_if(headings.begin(), title, [&](const HeadingAnchor& h) {
-    return h.level == 1 && h.id == title->id;
-  });
-  const std::string opening = "<h1 id=\"" + title->id + "\">";
-  size_t at = body.find(opening);
-  for (auto skip = earlier; skip > 0 && at != std::string_view::npos; --skip) {
-    at = body.find(opening, at + 1);
-  }
+  const size_t at = body.find("<h1 id=\"" + title->id + "\">");
   if (at == std::string_view::npos) return std::nullopt;
   const size_t end = body.find(kTitleEnd, at);
   if (end == std::string_view::npos) return std::nullopt;
