@@ -20,6 +20,7 @@
 #include "render/output_file.h"
 #include "render/page_settings.h"
 #include "render/render.h"
+#include "render/text.h"
 #include "render/toc.h"
 
 namespace quirel::binder {
@@ -314,14 +315,16 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   std::string body = std::move(*fragment);
   if (!body.ends_with(kRule)) body += kRule;
 
-  std::string toc = render::generateToC(headings);
+  std::string toc = render::generateToC(headings, label(config, "contents"));
 
   std::string footnotes;
   for (size_t i = 0; i < rendered.size(); ++i) {
     body += rendered[i].Body;
     rendered[i].Body = std::string();
     if (!rendered[i].Footnotes.empty()) {
-      body += "<div class=\"endnotes\"><h2>Appendix</h2>";
+      body += "<div class=\"endnotes\"><h2>";
+      render::appendEscapedText(body, label(config, "appendix"));
+      body += "</h2>";
       body += rendered[i].Footnotes;
       body += "</div>";
     }

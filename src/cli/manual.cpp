@@ -1,8 +1,10 @@
 #include "cli/manual.h"
 
 #include <algorithm>
+#include <ranges>
 
 #include "settings/decode.h"
+#include "settings/labels.h"
 
 namespace quirel::cli {
 
@@ -134,11 +136,19 @@ std::string manualPage(const Command& root, std::string_view version) {
   out +=
       ".SH SETTINGS\nKeys of the settings file (YAML, JSON, TOML, properties, HCL, dotenv or "
       "INI, by its extension), case-insensitive:\n.PP\n";
-  std::string keys;
-  for (std::string_view key : settings::knownKeys()) {
-    keys += (keys.empty() ? "\\fB" : ", \\fB") + roff(key) + "\\fR";
-  }
-  out += keys + "\n";
+  auto boldList = [](auto&& names) {
+    std::string list;
+    for (std::string_view name : names) {
+      list += (list.empty() ? "\\fB" : ", \\fB") + roff(name) + "\\fR";
+    }
+    return list;
+  };
+  out += boldList(settings::knownKeys()) + "\n.PP\n";
+  out +=
+      "\\fBlabels\\fR is a table of the words the page writes itself, which replace the "
+      "built-in ones of the page's \\fBlang\\fR (a [labels] section in INI, labels.NAME keys "
+      "in properties): " +
+      boldList(settings::labelNames() | std::views::transform(&settings::Label::name)) + ".\n";
   std::string examples;
   for (const Command* command : commands) examples += command->examples;
   if (!examples.empty()) out += ".SH EXAMPLES\n.nf\n" + roff(examples) + "\n.fi\n";

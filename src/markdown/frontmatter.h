@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/error.h"
@@ -25,6 +26,9 @@ struct FrontMatter {
   // the page is made.
   std::string PageBreak;
   std::string Paper;
+  // The page's language and its own words by name, likewise as written.
+  std::string Lang;
+  std::vector<std::pair<std::string, std::string>> Labels;
   // Absent and empty differ: a present but empty list makes the record non-empty.
   std::optional<std::vector<Section>> Sections;
 

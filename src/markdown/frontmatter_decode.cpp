@@ -3,117 +3,18 @@
 #include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
-#include <toml++/toml.h>
 #include <algorithm>
-#include <array>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-#include "common/utf8.h"
+#include "markdown/frontmatter_fields.h"
 
 namespace quirel::markdown {
+
+using namespace fields;
+
 namespace {
-
-enum class Field {
-  Author,
-  Date,
-  Description,
-  Location,
-  Title,
-  CollectionTitle,
-  PageBreak,
-  Paper,
-  Sections
-};
-
-struct FieldKey {
-  Field field;
-  std::string_view yamlKey;
-  std::string_view name;  // the field's own name, matched in any case
-};
-
-constexpr std::array<FieldKey, 9> kFields = {{
-    {Field::Author, "author", "author"},
-    {Field::Date, "date", "date"},
-    {Field::Description, "description", "description"},
-    {Field::Location, "location", "location"},
-    {Field::Title, "title", "title"},
-    {Field::CollectionTitle, "collection_title", "collectiontitle"},
-    {Field::PageBreak, "page_break", "page_break"},
-    {Field::Paper, "paper", "paper"},
-    {Field::Sections, "sections", "sections"},
-}};
-
-std::string* textField(FrontMatter& record, Field field) {
-  switch (field) {
-    case Field::Author:
-      return &record.Author;
-    case Field::Date:
-      return &record.Date;
-    case Field::Description:
-      return &record.Description;
-    case Field::Location:
-      return &record.Location;
-    case Field::Title:
-      return &record.Title;
-    case Field::CollectionTitle:
-      return &record.CollectionTitle;
-    case Field::PageBreak:
-      return &record.PageBreak;
-    case Field::Paper:
-      return &record.Paper;
-    case Field::Sections:
-      return nullptr;
-  }
-  return nullptr;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lowered) {
-  if (a.size() != lowered.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowered[i]) return false;
-  }
-  return true;
-}
-
-std::optional<Field> yamlField(std::string_view key) {
-  for (const FieldKey& entry : kFields) {
-    if (entry.yamlKey == key) return entry.field;
-  }
-  return std::nullopt;
-}
-
-std::optional<Field> namedField(std::string_view key) {
-  for (const FieldKey& entry : kFields) {
-    if (equalsIgnoringCase(key, entry.name)) return entry.field;
-  }
-  return std::nullopt;
-}
-
-std::string wrongShape(std::string_view format, std::string_view key, std::string_view expected,
-                       std::string_view found) {
-  return std::string(format) + ": \"" + std::string(key) + "\" must be " + std::string(expected) +
-         ", not " + std::string(found);
-}
-
-std::unexpected<DecodeError> failAt(int line, std::string message) {
-  return std::unexpected(DecodeError{std::move(message), line});
-}
-
-// Keeps the first problem; decoding goes on so the rest of the record fills.
-struct Problems {
-  std::optional<DecodeError> first;
-  void add(int line, std::string message) {
-    if (!first) first = DecodeError{std::move(message), line};
-  }
-  DecodeStatus status() const {
-    if (first) return std::unexpected(*first);
-    return {};
-  }
-};
 
 // YAML ---------------------------------------------------------------------
 
@@ -177,6 +78,21 @@ void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& pro
     sections.push_back(std::move(section));
   }
   record.Sections = std::move(sections);
+}
+
+void readYamlLabels(const YAML::Node& node, FrontMatter& record, Problems& problems) {
+  if (node.IsNull()) return;
+  if (!node.IsMap()) {
+    problems.add(yamlLine(node.Mark()), wrongShape("yaml", "labels", "a mapping", yamlShape(node)));
+    return;
+  }
+  for (const auto& pair : node) {
+    if (!pair.first.IsScalar()) continue;
+    std::string word;
+    if (readYamlText(pair.second, pair.first.Scalar(), word, problems)) {
+      record.Labels.emplace_back(pair.first.Scalar(), std::move(word));
+    }
+  }
 }
 
 // JSON ---------------------------------------------------------------------
@@ -264,95 +180,21 @@ void readJsonSections(std::string_view text, std::string_view key, const nlohman
   record.Sections = std::move(sections);
 }
 
-// TOML ---------------------------------------------------------------------
-
-std::string_view tomlShape(const toml::node& node) {
-  switch (node.type()) {
-    case toml::node_type::array:
-      return "a list";
-    case toml::node_type::table:
-      return "a table";
-    case toml::node_type::string:
-      return "a text";
-    case toml::node_type::boolean:
-      return "a boolean";
-    case toml::node_type::date:
-    case toml::node_type::time:
-    case toml::node_type::date_time:
-      return "a date or time";
-    default:
-      return "a number";
-  }
-}
-
-int tomlLine(const toml::node& node) {
-  return static_cast<int>(node.source().begin.line);
-}
-
-// The node's text as written. The library keeps a date's value, not its
-// text, and counts a line's columns in code points.
-std::string writtenText(std::string_view text, const toml::source_region& region) {
-  size_t at = 0;
-  for (auto line = region.begin.line; line > 1; --line) {
-    const size_t lineEnd = text.find('\n', at);
-    if (lineEnd == std::string_view::npos) return {};
-    at = lineEnd + 1;
-  }
-  auto skip = [&](size_t from, size_t columns) {
-    for (; columns > 0 && from < text.size(); --columns) from += utf8::decode(text, from).length;
-    return from;
-  };
-  const size_t begin = skip(at, region.begin.column > 0 ? region.begin.column - 1 : 0);
-  if (region.end.line != region.begin.line || region.end.column < region.begin.column) return {};
-  const size_t end = skip(begin, region.end.column - region.begin.column);
-  return std::string(text.substr(begin, end - begin));
-}
-
-// A date or time is shown as written ("2025-01-02", "07:30:00").
-void readTomlText(std::string_view text, const toml::node& node, std::string_view key,
-                  std::string& out, Problems& problems) {
-  if (const auto* value = node.as_string()) {
-    out = value->get();
+void readJsonLabels(std::string_view text, std::string_view key, const nlohmann::json& value,
+                    FrontMatter& record, Problems& problems) {
+  if (value.is_null()) return;
+  if (!value.is_object()) {
+    problems.add(jsonLineOf(text, key), wrongShape("json", key, "an object", jsonShape(value)));
     return;
   }
-  if (node.is_date() || node.is_time() || node.is_date_time()) {
-    out = writtenText(text, node.source());
-    return;
-  }
-  problems.add(tomlLine(node), wrongShape("toml", key, "a text", tomlShape(node)));
-}
-
-void readTomlSections(std::string_view text, const toml::node& node, FrontMatter& record,
-                      Problems& problems) {
-  const toml::array* array = node.as_array();
-  if (!array) {
-    problems.add(tomlLine(node), wrongShape("toml", "sections", "a list", tomlShape(node)));
-    return;
-  }
-  std::vector<Section> sections;
-  for (const toml::node& entry : *array) {
-    const toml::table* table = entry.as_table();
-    if (!table) {
-      problems.add(tomlLine(entry),
-                   wrongShape("toml", "sections", "a list of tables with name and path",
-                              "a list holding " + std::string(tomlShape(entry))));
-      continue;
+  for (const auto& [name, item] : value.items()) {
+    if (item.is_string()) {
+      record.Labels.emplace_back(name, item.get<std::string>());
+    } else {
+      std::string ignored;
+      readJsonText(text, item, name, ignored, problems);
     }
-    Section section;
-    for (const auto& [key, item] : *table) {
-      if (equalsIgnoringCase(key.str(), "name"))
-        readTomlText(text, item, key.str(), section.Name, problems);
-      if (equalsIgnoringCase(key.str(), "path"))
-        readTomlText(text, item, key.str(), section.Path, problems);
-    }
-    sections.push_back(std::move(section));
   }
-  record.Sections = std::move(sections);
-}
-
-std::string_view trimmedDescription(std::string_view text) {
-  while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
-  return text;
 }
 
 }  // namespace
@@ -381,6 +223,8 @@ DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
       if (!field) continue;
       if (*field == Field::Sections) {
         readYamlSections(pair.second, record, problems);
+      } else if (*field == Field::Labels) {
+        readYamlLabels(pair.second, record, problems);
       } else {
         readYamlText(pair.second, pair.first.Scalar(), *textField(record, *field), problems);
       }
@@ -415,30 +259,10 @@ DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
     if (!field) continue;
     if (*field == Field::Sections) {
       readJsonSections(text, key, value, record, problems);
+    } else if (*field == Field::Labels) {
+      readJsonLabels(text, key, value, record, problems);
     } else {
       readJsonText(text, value, key, *textField(record, *field), problems);
-    }
-  }
-  return problems.status();
-}
-
-DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
-  toml::table root;
-  try {
-    root = toml::parse(text);
-  } catch (const toml::parse_error& error) {
-    return failAt(static_cast<int>(error.source().begin.line),
-                  "toml: column " + std::to_string(error.source().begin.column) + ": " +
-                      std::string(trimmedDescription(error.description())));
-  }
-  Problems problems;
-  for (const auto& [key, value] : root) {
-    std::optional<Field> field = namedField(key.str());
-    if (!field) continue;
-    if (*field == Field::Sections) {
-      readTomlSections(text, value, record, problems);
-    } else {
-      readTomlText(text, value, key.str(), *textField(record, *field), problems);
     }
   }
   return problems.status();

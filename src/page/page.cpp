@@ -12,8 +12,12 @@ namespace {
 
 // The members every template is executed with; styles and scripts are added
 // for whole pages only.
-presentationData contentData(const pageContent& content) {
+presentationData contentData(const Config& config, const pageContent& content) {
   presentationData data;
+  data.Lang = config.Lang;
+  for (const settings::Label& known : settings::labelNames()) {
+    data.Labels.emplace_back(known.name, label(config, known.name));
+  }
   data.FrontMatter = content.frontMatter;
   data.Body = content.Body;
   data.ToC = content.ToC;
@@ -40,7 +44,7 @@ Result<std::string> renderFragment(const Config& config, std::string_view name,
                                    const pageContent& content) {
   auto templates = loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
   if (!templates) return std::unexpected(templates.error());
-  return executeTemplate(*templates, name, toValue(contentData(content)));
+  return executeTemplate(*templates, name, toValue(contentData(config, content)));
 }
 
 Result<std::string> renderDocument(const Config& config, const pageContent& content) {
@@ -60,7 +64,7 @@ Result<std::string> renderDocument(const Config& config, const pageContent& cont
   auto script = loadAsset(config.JSPath, "assets/scripts/script.js", setInFile(config, "js_path"));
   if (!script) return std::unexpected(script.error());
 
-  presentationData data = contentData(content);
+  presentationData data = contentData(config, content);
   data.BaseStyle = config.EmbedFonts ? inlineFonts(*base) : std::move(*base);
   data.OutputStyle = std::move(*web) + paperRule(config.Paper) + *print;
   data.PageBreak = settings::pageBreakName(pageBreakFor(config, content.combined));

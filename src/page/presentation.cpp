@@ -35,6 +35,11 @@ Value toValue(const presentationData& data) {
   page.add("Title", Value::ofText(data.Title));
   page.add("PageBreak", Value::ofText(data.PageBreak));
   page.add("PrintNotes", Value::ofBool(data.PrintNotes));
+  page.add("Lang", Value::ofText(data.Lang));
+  Value labels;
+  labels.kind = ValueKind::record;
+  for (const auto& [name, word] : data.Labels) labels.add(name, Value::ofText(word));
+  page.add("Labels", std::move(labels));
   page.add("BaseStyle", Value::ofText(data.BaseStyle, ValueKind::css));
   page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
   page.add("Paged", Value::ofText(data.Paged, ValueKind::script));

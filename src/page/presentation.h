@@ -1,6 +1,9 @@
 #pragma once
 
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "markdown/frontmatter.h"
 #include "page/value.h"
@@ -23,6 +26,10 @@ struct presentationData {
   std::string Title;           // a text
   std::string PageBreak;       // "h1", "h2" or "none"
   bool PrintNotes = false;
+  std::string Lang;  // the page's language tag, a text
+  // The words the page writes itself, by name (.Labels.contents); texts
+  // kept alive by whoever fills them.
+  std::vector<std::pair<std::string_view, std::string_view>> Labels;
 };
 
 // The template's view of the record; it refers to data's bytes, which must

@@ -290,19 +290,16 @@ class Writer {
   }
 
   void openItem(const Node& item) {
-    switch (item.task) {
-      // The box's name says what its state means to someone who cannot see it.
-      case Task::Open:
-        out_ += "<li class=\"task\"><input type=\"checkbox\" disabled aria-label=\"to do\"/> ";
-        return;
-      case Task::Done:
-        out_ +=
-            "<li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\"done\"/> ";
-        return;
-      default:
-        out_ += "<li>";
-        return;
+    // The box's name says what its state means to someone who cannot see it.
+    if (item.task == Task::Open || item.task == Task::Done) {
+      const bool done = item.task == Task::Done;
+      out_ += done ? "<li class=\"task\"><input type=\"checkbox\" checked disabled aria-label=\""
+                   : "<li class=\"task\"><input type=\"checkbox\" disabled aria-label=\"";
+      out_ += escapeAttribute(label(config_, done ? "done" : "to_do"));
+      out_ += "\"/> ";
+      return;
     }
+    out_ += "<li>";
   }
 
   // The image element, its source embedded where the image could be read.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "log/log.h"
+#include "log/quote.h"
 
 namespace quirel::render {
 
@@ -24,6 +25,23 @@ Config withFrontMatter(const Config& config, const FrontMatter& frontMatter,
       log::warn("paper in the front matter: " + paper.error().message,
                 {{"file", std::string(file)}});
     }
+  }
+  if (!frontMatter.Lang.empty()) {
+    if (auto lang = settings::parseLang(frontMatter.Lang)) {
+      page.Lang = std::move(*lang);
+    } else {
+      log::warn("lang in the front matter: " + lang.error().message, {{"file", std::string(file)}});
+    }
+  }
+  for (const auto& [name, word] : frontMatter.Labels) {
+    if (settings::isLabelName(name)) {
+      page.Labels.insert_or_assign(name, word);
+      continue;
+    }
+    std::string message = "labels in the front matter: no word is called " + log::quote(name);
+    if (auto near = settings::nearestLabelName(name))
+      message += "; did you mean " + log::quote(*near) + "?";
+    log::warn(message, {{"file", std::string(file)}});
   }
   return page;
 }

@@ -105,10 +105,13 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   std::string body;
   FrontMatter frontMatter = markdown::readFrontMatter(*text, path, body);
   if (!collectionTitle.empty()) frontMatter.CollectionTitle = collectionTitle;
+  renderedSection result;
+  result.config = withFrontMatter(config, frontMatter, path);
+  const Config& pageConfig = result.config;
 
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
-  if (config.ShowAST) markdown::showAST(*tree);
-  if (config.LeaveOutNotes) dropNotes(*tree);
+  if (pageConfig.ShowAST) markdown::showAST(*tree);
+  if (pageConfig.LeaveOutNotes) dropNotes(*tree);
   rewriteLinks(*tree, collection.links);
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
@@ -116,12 +119,11 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
-  renderedSection result;
-  result.Body =
-      placeFrontMatter(config, generateHTML(config, *tree, encoded, section, page, result.Headings),
-                       result.Headings, frontMatter);
-  if (section < 1) result.ToC = generateToC(result.Headings);
-  result.Footnotes = generateFootnotes(config, *tree, section);
+  result.Body = placeFrontMatter(
+      pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),
+      result.Headings, frontMatter);
+  if (section < 1) result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
+  result.Footnotes = generateFootnotes(pageConfig, *tree, section);
   result.frontMatter = std::move(frontMatter);
   for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
@@ -136,7 +138,7 @@ Result<std::string> Render(const Config& config, const std::string& path,
   format::enableCondensing();
   page::pageContent content;
   content.Title = pageTitle(rendered->frontMatter, rendered->Headings);
-  const Config pageConfig = withFrontMatter(config, rendered->frontMatter, path);
+  const Config& pageConfig = rendered->config;
   content.frontMatter = std::move(rendered->frontMatter);
   content.Body = std::move(rendered->Body);
   content.ToC = std::move(rendered->ToC);

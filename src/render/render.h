@@ -19,6 +19,7 @@ struct renderedSection {
   std::string ToC;
   FrontMatter frontMatter;
   std::vector<HeadingAnchor> Headings;  // what the body shows, in order; no tree behind them
+  Config config;  // the settings for its page: the front matter's over the caller's
 };
 
 // Given a link's destination as written, the one to write instead, or

@@ -16,7 +16,10 @@ using markdown::Node;
 
 // A landmark of links: the entries are not headings of their own, or a
 // screen reader would announce every heading twice.
-constexpr std::string_view kOpen = "<nav class=\"toc\" aria-label=\"Contents\">";
+std::string openNav(std::string_view name) {
+  return "<nav class=\"toc\" aria-label=\"" + escapeAttribute(name) + "\">";
+}
+
 constexpr std::string_view kClose = "</nav>";
 
 // An entry shows what its heading says and leads to the heading's id.
@@ -41,8 +44,8 @@ void appendEntries(std::string& out, std::span<const HeadingAnchor> headings, bo
 
 }  // namespace
 
-std::string generateToC(std::span<const HeadingAnchor> headings) {
-  std::string out(kOpen);
+std::string generateToC(std::span<const HeadingAnchor> headings, std::string_view name) {
+  std::string out = openNav(name);
   appendEntries(out, headings, true);
   out += kClose;
   return out;
@@ -54,7 +57,7 @@ std::string generateToC(const Node& root) {
 }
 
 std::string generateGlobalToC(const std::vector<std::string>& paths) {
-  std::string out(kOpen);
+  std::string out = openNav("Contents");
   PageIds page;
   for (const std::string& path : paths) {
     auto text = markdown::readDocument(path);

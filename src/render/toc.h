@@ -2,6 +2,7 @@
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/error.h"
@@ -13,8 +14,10 @@ namespace quirel::render {
 // The table of contents of one document, with the ids of a page of its own.
 std::string generateToC(const markdown::Node& root);
 
-// The table of contents of headings rendered already, on one page.
-std::string generateToC(std::span<const HeadingAnchor> headings);
+// The table of contents of headings rendered already, on one page; `name`
+// is what screen readers call it.
+std::string generateToC(std::span<const HeadingAnchor> headings,
+                        std::string_view name = "Contents");
 
 // One table of contents over several documents, with the ids that they
 // get when rendered one after the other on one page.

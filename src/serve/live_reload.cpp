@@ -60,7 +60,10 @@ std::string withLiveReload(std::string page, std::string_view urlPath, uint64_t 
 std::string errorPage(std::string_view source, std::string_view message) {
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\"/>\n"
-      "<title>quirel | could not render</title>\n<style>\n"
+      "<title>";
+  page::escape::html(source, page);
+  page +=
+      " could not be rendered</title>\n<style>\n"
       "body{font:16px/1.5 system-ui,sans-serif;max-width:48rem;margin:3rem auto;padding:0 1rem;"
       "color:#222}\n"
       "h1{font-size:1.4rem;color:#a01010}\n"

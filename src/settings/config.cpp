@@ -72,6 +72,10 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
   return {};
 }
 
+std::string_view label(const Config& config, std::string_view name) {
+  return settings::label(config.Lang, config.Labels, name);
+}
+
 bool setInFile(const Config& config, std::string_view key) {
   return std::find(config.FileKeys.begin(), config.FileKeys.end(), key) != config.FileKeys.end();
 }

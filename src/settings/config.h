@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "settings/labels.h"
 #include "settings/paper.h"
 
 namespace quirel {
@@ -35,6 +36,9 @@ struct Config {
   // A document's front matter may set these for its own page.
   settings::PageBreak PageBreak = settings::PageBreak::Auto;
   settings::Paper Paper;
+  // The page's language, and the writer's words in place of the built-in ones.
+  std::string Lang = "en";
+  settings::Labels Labels;
 };
 
 extern Config config;
@@ -45,6 +49,9 @@ extern Config config;
 // missing, and any file that cannot be read or parsed, is an error (logged
 // here); everything else is logged and the defaults fill in.
 Status InitConfig(std::string_view path, std::string_view levelOverride = {});
+
+// A word the page writes, in the page's language or as the writer set it.
+std::string_view label(const Config& config, std::string_view name);
 
 // Whether the settings file set the key, rather than a default.
 bool setInFile(const Config& config, std::string_view key);

@@ -7,6 +7,7 @@
 
 #include "common/edit_distance.h"
 #include "log/quote.h"
+#include "settings/labels.h"
 #include "settings/paper.h"
 
 namespace quirel::settings {
@@ -18,8 +19,10 @@ constexpr std::string_view kKeys[] = {
     "output_directory", "tmpl_path",       "js_path",
     "paged_path",       "base_style_path", "web_style_path",
     "print_style_path", "browser_path",    "pdf_timeout",
-    "page_break",       "paper",
+    "page_break",       "paper",           "lang",
 };
+
+constexpr std::string_view kLabelsPrefix = "labels.";
 
 std::string decimal(double d) {
   char buffer[400];
@@ -105,6 +108,30 @@ Result<double> toSeconds(const Value& value) {
   return seconds;
 }
 
+// The labels table's entries, read as "labels.name" keys. An entry that
+// names no word is reported as an unknown setting instead.
+void decodeLabels(const Values& file, Labels& into, std::vector<std::string>& problems) {
+  if (auto whole = file.find("labels");
+      whole != file.end() && whole->second.kind != Value::Kind::Null) {
+    problems.push_back("labels: must be a table of words by name, not " + describe(whole->second));
+  }
+  for (const auto& [key, value] : file) {
+    if (!key.starts_with(kLabelsPrefix)) continue;
+    const std::string name = key.substr(kLabelsPrefix.size());
+    if (!isLabelName(name)) continue;
+    if (auto text = toText(value)) {
+      into.insert_or_assign(name, std::move(*text));
+    } else {
+      problems.push_back(key + ": " + text.error().message);
+    }
+  }
+}
+
+bool isKnownKey(std::string_view key) {
+  if (key.starts_with(kLabelsPrefix)) return isLabelName(key.substr(kLabelsPrefix.size()));
+  return std::find(std::begin(kKeys), std::end(kKeys), key) != std::end(kKeys);
+}
+
 }  // namespace
 
 std::optional<bool> parseBoolLiteral(std::string_view text) {
@@ -179,6 +206,8 @@ Status decode(const Values& file, const Values& defaults, Config& into) {
   };
   word("page_break", parsePageBreak, into.PageBreak);
   word("paper", parsePaper, into.Paper);
+  word("lang", parseLang, into.Lang);
+  decodeLabels(file, into.Labels, problems);
   if (problems.empty()) return {};
   std::string message = problems.size() == 1
                             ? std::string("1 setting could not be decoded:")
@@ -194,14 +223,17 @@ std::span<const std::string_view> knownKeys() {
 std::vector<std::string> unknownKeys(const Values& file) {
   std::vector<std::string> unknown;
   for (const auto& [key, value] : file) {
-    if (std::find(std::begin(kKeys), std::end(kKeys), key) == std::end(kKeys)) {
-      unknown.push_back(key);
-    }
+    if (!isKnownKey(key) && key != "labels") unknown.push_back(key);
   }
   return unknown;
 }
 
 std::optional<std::string> nearestKey(std::string_view key) {
+  if (key.starts_with(kLabelsPrefix)) {
+    auto name = nearestLabelName(key.substr(kLabelsPrefix.size()));
+    if (name) return std::string(kLabelsPrefix) + *name;
+    return std::nullopt;
+  }
   std::string_view best;
   size_t bestDistance = SIZE_MAX;
   for (std::string_view known : kKeys) {

@@ -29,6 +29,7 @@ Values defaultValues(const std::string& home) {
       {"pdf_timeout", Value::of(60LL)},
       {"page_break", Value::of(std::string())},
       {"paper", Value::of(std::string("A4"))},
+      {"lang", Value::of(std::string("en"))},
   };
 }
 

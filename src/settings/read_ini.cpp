@@ -6,16 +6,18 @@ namespace quirel::settings {
 
 namespace {
 
-// Keys before the first [section] are the top level; sectioned keys are
-// nested and never name a setting.
+// Keys before the first [section] are the top level; the [labels] section
+// is that table, and other sections never name a setting.
 int keepTopLevel(void* user, const char* section, const char* name, const char* value) {
-  if (section != nullptr && *section != '\0') return 1;
   if (name == nullptr) return 1;
+  const bool topLevel = section == nullptr || *section == '\0';
+  if (!topLevel && !isTableSetting(section)) return 1;
   std::string_view text = value ? value : "";
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') {
     text = text.substr(1, text.size() - 2);
   }
-  (*static_cast<Values*>(user))[lowerKey(name)] = Value::of(std::string(text));
+  const std::string key = topLevel ? lowerKey(name) : tableEntryKey(section, name);
+  (*static_cast<Values*>(user))[key] = Value::of(std::string(text));
   return 1;
 }
 

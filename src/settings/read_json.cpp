@@ -51,7 +51,14 @@ Result<Values> readJson(std::string_view text) {
     nlohmann::json root = nlohmann::json::parse(text);
     if (!root.is_object()) return fail("the top level is not an object");
     Values values;
-    for (const auto& [key, value] : root.items()) values[lowerKey(key)] = convert(value);
+    for (const auto& [key, value] : root.items()) {
+      if (isTableSetting(key) && value.is_object()) {
+        for (const auto& [name, item] : value.items())
+          values[tableEntryKey(key, name)] = convert(item);
+        continue;
+      }
+      values[lowerKey(key)] = convert(value);
+    }
     return values;
   } catch (const nlohmann::json::exception& e) {
     return fail(withoutCode(e.what()));

@@ -39,7 +39,14 @@ Result<Values> readToml(std::string_view text) {
   try {
     toml::table root = toml::parse(text);
     Values values;
-    for (const auto& [key, node] : root) values[lowerKey(key.str())] = convert(node);
+    for (const auto& [key, node] : root) {
+      if (const toml::table* table = node.as_table(); table && isTableSetting(key.str())) {
+        for (const auto& [name, item] : *table)
+          values[tableEntryKey(key.str(), name.str())] = convert(item);
+        continue;
+      }
+      values[lowerKey(key.str())] = convert(node);
+    }
     return values;
   } catch (const toml::parse_error& e) {
     std::ostringstream message;

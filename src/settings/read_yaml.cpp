@@ -81,7 +81,15 @@ Result<Values> readYaml(std::string_view text) {
     if (!root.IsMap()) return fail("the top level is not a mapping of keys to values");
     for (const auto& entry : root) {
       if (!entry.first.IsScalar()) continue;
-      values[lowerKey(entry.first.Scalar())] = convert(entry.second);
+      const std::string& key = entry.first.Scalar();
+      if (isTableSetting(key) && entry.second.IsMap()) {
+        for (const auto& item : entry.second) {
+          if (item.first.IsScalar())
+            values[tableEntryKey(key, item.first.Scalar())] = convert(item.second);
+        }
+        continue;
+      }
+      values[lowerKey(key)] = convert(entry.second);
     }
     return values;
   } catch (const YAML::DeepRecursion& e) {

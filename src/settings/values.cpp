@@ -37,6 +37,14 @@ Result<Values> parseSettings(Format format, std::string_view text) {
   return fail("unknown settings format");
 }
 
+bool isTableSetting(std::string_view key) {
+  return lowerKey(key) == "labels";
+}
+
+std::string tableEntryKey(std::string_view table, std::string_view entry) {
+  return lowerKey(table) + "." + lowerKey(entry);
+}
+
 std::string lowerKey(std::string_view key) {
   std::string out(key);
   for (char& c : out) {

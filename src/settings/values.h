@@ -40,6 +40,12 @@ std::optional<Format> formatForExtension(std::string_view extension);
 // Parses a whole settings file. The error text is the parser's own message.
 Result<Values> parseSettings(Format format, std::string_view text);
 
+// A setting that is a table of its own (`labels`). Its entries are kept
+// as "labels.name" keys, as a properties file writes them, so every
+// format gives the same keys.
+bool isTableSetting(std::string_view key);
+std::string tableEntryKey(std::string_view table, std::string_view entry);
+
 // Lower-cases ASCII letters; keys are matched without regard to case.
 std::string lowerKey(std::string_view key);
 

@@ -483,6 +483,31 @@ TEST_F(BindTest, CombinedPutsEverySectionOnOnePage) {
   EXPECT_NE(page.find("id=\"toc-middle\""), std::string::npos);
 }
 
+// The index's language and words hold for every page of the collection;
+// a section's front matter changes them for its own page only.
+TEST_F(BindTest, TheIndexGivesTheCollectionItsLanguage) {
+  write("one.md", "# Eins\n\nText.[^a]\n\n[^a]: Fuss.\n");
+  write("two.md", "---\nlang: fr\n---\n# Deux\n");
+  write("_index.md",
+        "---\ntitle: Buch\nlang: de\nlabels:\n  sections: Teile\n---\n"
+        "- [Eins](one.md)\n- [Deux](two.md)\n");
+  for (const char* mode : {"separated", "combined"}) {
+    SCOPED_TRACE(mode);
+    fs::remove_all(root_ + "/out");
+    ASSERT_TRUE(Bind(config, index(), mode)) << log_;
+    const std::string cover = read("index.html");
+    EXPECT_NE(cover.find("<html lang=\"de\">"), std::string::npos);
+    EXPECT_NE(cover.find("<h2>Teile</h2>"), std::string::npos);
+    const std::string notes = std::string(mode) == "combined" ? cover : read("one.html");
+    EXPECT_NE(notes.find("<h2>Anhang</h2>"), std::string::npos);
+  }
+  fs::remove_all(root_ + "/out");
+  ASSERT_TRUE(Bind(config, index(), "separated")) << log_;
+  EXPECT_NE(read("one.html").find("<nav class=\"toc\" aria-label=\"Inhalt\">"), std::string::npos);
+  EXPECT_NE(read("two.html").find("<html lang=\"fr\">"), std::string::npos);
+  EXPECT_NE(read("two.html").find("aria-label=\"Sommaire\""), std::string::npos);
+}
+
 // One page, one set of ids: a heading of a later section that has the same
 // text as an earlier one is numbered on, and the cover and the table of
 // contents lead to the numbered id.

@@ -143,7 +143,7 @@ describe('buttons', () => {
     assert.equal(await label.isVisible(), false);
     await page.hover('#btnPrint');
     assert.equal(await label.isVisible(), true);
-    assert.equal(await label.textContent(), 'print');
+    assert.equal(await label.textContent(), 'Print');
   });
 
   test('notes button on a page without notes warns and still switches its mark', async () => {

@@ -3,10 +3,12 @@
 import assert from 'node:assert/strict';
 import {afterEach, beforeEach, describe, test} from 'node:test';
 
-import {openPage, useDocumentPages, wholeDocuments} from './harness.mjs';
+import {openPage, renderFixture, useDocumentPages, wholeDocuments} from './harness.mjs';
 
-const session = useDocumentPages(
-    wholeDocuments.filter((document) => document.name !== 'the handbook'));
+const session = useDocumentPages([
+  ...wholeDocuments.filter((document) => document.name !== 'the handbook'),
+  {name: 'a German talk', make: (ws) => renderFixture(ws, 'vortrag.md')},
+]);
 const talk = () => session.pages.get('the demo talk');
 const survey = () => session.pages.get('the wide survey');
 let page;
@@ -201,6 +203,38 @@ describe('presenter view', () => {
     await view.click('#previous');
     await waitForHeadingAtTop(page, 'what-goes-in');
     await view.waitForFunction(() => document.getElementById('current').textContent === 'What goes in');
+  });
+
+  test('speaks the language of the page', async () => {
+    const german = await openPage(session.desktop, session.pages.get('a German talk'),
+                                  {width: 1280, height: 800});
+    try {
+      const [view] = await Promise.all(
+          [session.desktop.waitForEvent('page'), german.page.keyboard.press('p')]);
+      await view.waitForSelector('#notes');
+      await view.keyboard.press('End');
+      await view.waitForFunction(() => document.getElementById('current').textContent === 'Was bleibt');
+      assert.deepEqual(await view.evaluate(() => ({
+        lang: document.documentElement.lang,
+        title: document.title,
+        previous: document.getElementById('previous').textContent,
+        previousTitle: document.getElementById('previous').title,
+        forward: document.getElementById('forward').textContent,
+        next: document.getElementById('next').parentElement.textContent,
+        notes: document.getElementById('notes').textContent.trim(),
+      })), {
+        lang: 'de',
+        title: 'Referentenansicht | Ebbe und Flut',
+        previous: 'Zurück',
+        previousTitle: 'Vorheriger Abschnitt (ArrowLeft)',
+        forward: 'Weiter',
+        next: 'Weiter: (Ende)',
+        notes: 'Keine Notizen zu diesem Abschnitt.',
+      });
+      assert.deepEqual(german.record.errors, []);
+    } finally {
+      await german.page.close();
+    }
   });
 
   test('the audience never sees the notes while it is open', async () => {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "log/log.h"
 
@@ -176,6 +178,48 @@ TEST(FrontMatterPrintSettings, EveryFormatReadsPageBreakAndPaper) {
   FrontMatterSplit list = splitFrontMatter("---\npaper: [A4, A5]\n---\n");
   ASSERT_TRUE(list.error);
   EXPECT_EQ(list.error->message, "yaml: \"paper\" must be a text, not a list");
+}
+
+// A page's language and its own words, in each format; a word of the wrong
+// shape is reported and the others are kept.
+TEST(FrontMatterLanguage, EveryFormatReadsLangAndLabels) {
+  const char* texts[] = {
+      "---\nlang: de\nlabels:\n  contents: Inhalt\n  appendix: Anhang\n---\n",
+      "+++\nLang = \"de\"\n[labels]\ncontents = \"Inhalt\"\nappendix = \"Anhang\"\n+++\n",
+      ";;;\n{\"LANG\": \"de\", \"labels\": {\"contents\": \"Inhalt\", \"appendix\": "
+      "\"Anhang\"}}\n;;;\n",
+  };
+  for (const char* text : texts) {
+    SCOPED_TRACE(text);
+    FrontMatterSplit split = splitFrontMatter(text);
+    ASSERT_FALSE(split.error) << split.error->message;
+    EXPECT_EQ(split.frontMatter.Lang, "de");
+    std::vector<std::pair<std::string, std::string>> labels = split.frontMatter.Labels;
+    std::ranges::sort(labels);
+    EXPECT_EQ(labels, (decltype(labels){{"appendix", "Anhang"}, {"contents", "Inhalt"}}));
+    EXPECT_FALSE(split.frontMatter.empty());
+  }
+  const std::pair<const char*, const char*> wrongShapes[] = {
+      {"---\nlabels: Inhalt\n---\n", "yaml: \"labels\" must be a mapping, not a text"},
+      {"---\nlabels:\n  contents: [a, b]\n  done: ok\n---\n",
+       "yaml: \"contents\" must be a text, not a list"},
+      {"+++\nlabels = \"x\"\n+++\n", "toml: \"labels\" must be a table, not a text"},
+      {"+++\n[labels]\ncontents = 3\ndone = \"ok\"\n+++\n",
+       "toml: \"contents\" must be a text, not a number"},
+      {";;;\n{\"labels\": [\"x\"]}\n;;;\n", "json: \"labels\" must be an object, not a list"},
+      {";;;\n{\"labels\": {\"contents\": true, \"done\": \"ok\"}}\n;;;\n",
+       "json: \"contents\" must be a text, not a boolean"},
+  };
+  for (const auto& [text, message] : wrongShapes) {
+    SCOPED_TRACE(text);
+    FrontMatterSplit split = splitFrontMatter(text);
+    ASSERT_TRUE(split.error);
+    EXPECT_EQ(split.error->message, message);
+    if (std::string_view(text).find("done") != std::string_view::npos) {
+      ASSERT_EQ(split.frontMatter.Labels.size(), 1u);
+      EXPECT_EQ(split.frontMatter.Labels[0].second, "ok");
+    }
+  }
 }
 
 struct DecodingErrorCase {

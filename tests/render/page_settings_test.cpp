@@ -85,5 +85,53 @@ TEST_F(PageSettings, FrontMatterOverridesTheSettingsForItsPage) {
   }
 }
 
+TEST_F(PageSettings, FrontMatterSetsTheLanguageAndWordsOfItsPage) {
+  Config config;
+  config.Labels = {{"contents", "Index"}, {"sections", "Parts"}};
+  FrontMatter frontMatter;
+  frontMatter.Lang = "de";
+  frontMatter.Labels = {{"sections", "Teile"}, {"apendix", "x"}, {"done", "fertig"}};
+  LogCapture log;
+  const Config page = withFrontMatter(config, frontMatter, "notes/talk.md");
+  EXPECT_EQ(page.Lang, "de");
+  EXPECT_EQ(label(page, "contents"), "Index");  // the settings' word, not the language's
+  EXPECT_EQ(label(page, "sections"), "Teile");
+  EXPECT_EQ(label(page, "done"), "fertig");
+  EXPECT_EQ(label(page, "appendix"), "Anhang");
+  EXPECT_EQ(
+      log.count("no word is called \"apendix\"; did you mean \"appendix\"?", "file=notes/talk.md"),
+      1)
+      << log.text();
+
+  frontMatter.Lang = "de\" x=\"";
+  LogCapture refused;
+  EXPECT_EQ(withFrontMatter(config, frontMatter, "notes/talk.md").Lang, "en");
+  EXPECT_EQ(refused.count("lang in the front matter: cannot use", "file=notes/talk.md"), 1);
+}
+
+// Every word the page writes itself is in the page's language, and a
+// writer's word is escaped wherever it lands.
+TEST_F(PageSettings, ThePageWritesItsOwnWordsInItsLanguage) {
+  Config config;
+  config.EmbedFonts = false;
+  auto page = Render(config,
+                     write("doc.md",
+                           "---\nlang: de\nlabels:\n  print: <Drucken & \"mehr\">\n---\n"
+                           "# Titel\n\n- [ ] eins\n- [x] zwei\n\nText.[^1]\n\n[^1]: Fuss.\n"),
+                     "", 0);
+  ASSERT_TRUE(page) << page.error().message;
+  for (const char* part :
+       {"<html lang=\"de\">", "<nav class=\"toc\" aria-label=\"Inhalt\">", "aria-label=\"offen\"",
+        "aria-label=\"erledigt\"", "<h2>Anhang</h2>", "<h2>Notizen</h2>", "aria-label=\"Tafel\"",
+        "data-previous=\"Zurück\"", "aria-label=\"&lt;Drucken &amp; &#34;mehr&#34;&gt;\"",
+        "<span>&lt;Drucken &amp; &#34;mehr&#34;&gt;</span>"}) {
+    EXPECT_NE(page->find(part), std::string::npos) << part;
+  }
+  for (const char* english : {"aria-label=\"Contents\"", "<h2>Appendix</h2>", "\"to do\"",
+                              "aria-label=\"Board\"", "=\"Previous\""}) {
+    EXPECT_EQ(page->find(english), std::string::npos) << english;
+  }
+}
+
 }  // namespace
 }  // namespace quirel::render

@@ -7,6 +7,7 @@
 
 #include "settings/decode.h"
 #include "settings/file.h"
+#include "settings/labels.h"
 #include "settings/values.h"
 
 namespace quirel::settings {
@@ -53,6 +54,13 @@ TEST(Formats, EveryFormatReadsTheSameSettings) {
     EXPECT_EQ(config.TemplatePath, "/srv/templates/**");
     EXPECT_EQ(config.Paper, (Paper{"A5", true}));
     EXPECT_EQ(config.PageBreak, PageBreak::None);
+    EXPECT_EQ(config.Lang, "de-CH");
+    // HCL blocks and dotenv lines cannot hold the labels table.
+    const std::string file(name);
+    if (!file.ends_with(".hcl") && !file.ends_with(".env")) {
+      EXPECT_EQ(config.Labels, (Labels{{"appendix", "Anhang"}, {"contents", "Inhalt"}}));
+    }
+    for (const std::string& key : unknownKeys(read.values)) EXPECT_FALSE(key.starts_with("lab"));
   }
 }
 
@@ -327,6 +335,85 @@ TEST(Decode, PageBreakAndPaperAreWordsFromAShortList) {
             "* page_break: cannot use \"h3\" as a page break; use h1, h2 or none\n"
             "* paper: cannot use \"A3\" as a paper; use A4, letter or A5, optionally followed "
             "by landscape");
+}
+
+}  // namespace
+}  // namespace quirel::settings
+
+namespace quirel::settings {
+namespace {
+
+// lang is a language tag; labels are words by name, each name one the
+// page writes.
+TEST(Decode, LangAndLabels) {
+  struct Case {
+    Values file;
+    std::string lang;  // what config.Lang holds afterwards
+    Labels labels;
+    std::string problem;  // empty: decoded
+  };
+  const Case cases[] = {
+      {{{"lang", Value::of(std::string(" pt-BR "))}}, "pt-BR", {}, ""},
+      {{{"lang", Value::of(std::string("zh-Hant-TW"))}}, "zh-Hant-TW", {}, ""},
+      {{{"lang", Value::of(std::string("en\" onload=\"x"))}},
+       "en",
+       {},
+       "lang: cannot use \"en\\\" onload=\\\"x\" as a language; use a tag such as en, de or pt-BR"},
+      {{{"lang", Value::of(std::string("1de"))}}, "en", {}, "lang: cannot use"},
+      {{{"lang", Value::of(std::string("de-"))}}, "en", {}, "lang: cannot use"},
+      {{{"lang", Value::of(std::string("deutschland"))}}, "en", {}, "lang: cannot use"},
+      {{{"labels.contents", Value::of(std::string("Inhalt"))},
+        {"labels.contnts", Value::of(std::string("x"))}},
+       "en",
+       {{"contents", "Inhalt"}},
+       ""},
+      {{{"labels.done", Value::of(7LL)}}, "en", {{"done", "7"}}, ""},
+      {{{"labels.done", Value::other("a list")}}, "en", {}, "labels.done: cannot use a list"},
+      {{{"labels", Value::of(std::string("Inhalt"))}},
+       "en",
+       {},
+       "labels: must be a table of words by name, not \"Inhalt\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.begin()->first);
+    Config config;
+    Status decoded = decode(c.file, {}, config);
+    EXPECT_EQ(config.Lang, c.lang);
+    EXPECT_EQ(config.Labels, c.labels);
+    if (c.problem.empty()) {
+      EXPECT_TRUE(decoded) << decoded.error().message;
+    } else {
+      ASSERT_FALSE(decoded);
+      EXPECT_NE(decoded.error().message.find(c.problem), std::string::npos)
+          << decoded.error().message;
+    }
+  }
+  Values misspelt{{"labels.contnts", Value::of(std::string("x"))},
+                  {"labels.colour", Value::of(std::string("x"))},
+                  {"labels.done", Value::of(std::string("x"))}};
+  EXPECT_EQ(unknownKeys(misspelt), (std::vector<std::string>{"labels.colour", "labels.contnts"}));
+  EXPECT_EQ(nearestKey("labels.contnts"), "labels.contents");
+  EXPECT_EQ(nearestKey("labels.colour"), std::nullopt);
+}
+
+// The words come from the language's table, by its first subtag, then
+// from the writer's table.
+TEST(Labels, BuiltInWordsByLanguageAndTheWritersOwn) {
+  const Labels own{{"appendix", "Fussnoten"}};
+  const std::tuple<std::string, std::string, std::string> cases[] = {
+      {"en", "contents", "Contents"},  {"de", "contents", "Inhalt"},
+      {"DE-at", "contents", "Inhalt"}, {"fr-CA", "to_do", "à faire"},
+      {"es", "sections", "Secciones"}, {"nl", "contents", "Contents"},
+      {"deu", "contents", "Contents"}, {"de", "appendix", "Fussnoten"},
+  };
+  for (const auto& [lang, name, word] : cases) {
+    EXPECT_EQ(label(lang, own, name), word) << lang << " " << name;
+  }
+  for (const Label& known : labelNames()) {
+    for (std::string_view lang : {"de", "es", "fr"}) {
+      EXPECT_FALSE(builtinLabel(lang, known.name).empty()) << lang << " " << known.name;
+    }
+  }
 }
 
 }  // namespace

@@ -169,14 +169,38 @@ const presenterStyle = [
   'button { font: inherit; padding: 4px 16px; cursor: pointer; background: var(--bg, #fffcf0); color: var(--tx, #100f0f); border: 1px solid var(--tx, #100f0f); }',
 ].join('');
 
+// The presenter window's words, in the page's language: the page keeps
+// them on its presenter button.
+function presenterWords() {
+  const data = document.getElementById('btnPresenter')?.dataset ?? {};
+  return {
+    title: data.title ?? 'Presenter view',
+    previous: data.previous ?? 'Previous',
+    next: data.next ?? 'Next',
+    previousSection: data.previousSection ?? 'Previous section',
+    nextSection: data.nextSection ?? 'Next section',
+    noNotes: data.noNotes ?? 'No notes for this section.',
+    end: data.end ?? 'end',
+  };
+}
+
+function escapeText(text) {
+  const holder = document.createElement('span');
+  holder.textContent = text;
+  return holder.innerHTML.replaceAll('"', '&quot;');
+}
+
 function writePresenter(view) {
   const title = document.title;
+  const words = presenterWords();
+  const say = (name) => escapeText(words[name]);
   const fonts = document.querySelector('head style')?.textContent ?? '';
   view.document.open();
   view.document.write('<!DOCTYPE html><html><head><meta charset="UTF-8"></head><body></body></html>');
+  view.document.documentElement.lang = document.documentElement.lang;
   view.document.close();
   const doc = view.document;
-  doc.title = 'Presenter view | ' + title;
+  doc.title = words.title + ' | ' + title;
   const style = doc.createElement('style');
   style.textContent = fonts + presenterStyle;
   doc.head.append(style);
@@ -185,9 +209,9 @@ function writePresenter(view) {
     '<h1 id="current"></h1>',
     '<div id="notes"></div>',
     '<div id="controls">',
-    '<button id="previous" title="Previous section (ArrowLeft)">Previous</button>',
-    '<span>Next: <span id="next"></span></span>',
-    '<button id="forward" title="Next section (ArrowRight)">Next</button>',
+    `<button id="previous" title="${say('previousSection')} (ArrowLeft)">${say('previous')}</button>`,
+    `<span>${say('next')}: <span id="next"></span></span>`,
+    `<button id="forward" title="${say('nextSection')} (ArrowRight)">${say('next')}</button>`,
     '</div>',
   ].join('');
   doc.getElementById('previous').addEventListener('click', () => goToSection(-1));
@@ -242,7 +266,7 @@ function updatePresenter() {
   const title = document.querySelector('.content h1');
   doc.getElementById('current').textContent =
       (current ?? title)?.textContent.trim() ?? document.title;
-  doc.getElementById('next').textContent = next === null ? '(end)' : next.textContent.trim();
+  doc.getElementById('next').textContent = next === null ? `(${presenterWords().end})` : next.textContent.trim();
   const notes = doc.getElementById('notes');
   notes.replaceChildren();
   for (const note of sectionNotes(current, next)) {
@@ -253,7 +277,7 @@ function updatePresenter() {
   if (notes.childElementCount === 0) {
     const empty = doc.createElement('p');
     empty.className = 'empty';
-    empty.textContent = 'No notes for this section.';
+    empty.textContent = presenterWords().noNotes;
     notes.append(empty);
   }
 }
