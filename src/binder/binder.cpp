@@ -57,6 +57,38 @@ const Node* topBlock(const Node& node) {
   return block;
 }
 
+// A collection is called by its index's title, else by its collection
+// title.
+std::string collectionTitle(const FrontMatter& index) {
+  return index.Title.empty() ? index.CollectionTitle : index.Title;
+}
+
+// The pages before and after section i's in the list's order, each file
+// once: the cover comes before the first section.
+std::pair<Section, Section> neighbours(const Collection& collection, const PagePlan& pages,
+                                       size_t i) {
+  const std::vector<size_t> first = firstListings(collection.sections);
+  auto entry = [&](size_t k) {
+    return Section{collection.sections[k].Name, std::string(path::baseName(pages.pages[k]))};
+  };
+  Section previous{collectionTitle(collection.frontMatter),
+                   std::string(path::baseName(pages.cover))};
+  for (size_t k = i; k-- > 0;) {
+    if (first[k] == k && first[k] != first[i]) {
+      previous = entry(k);
+      break;
+    }
+  }
+  Section next;
+  for (size_t k = i + 1; k < first.size(); ++k) {
+    if (first[k] == k) {
+      next = entry(k);
+      break;
+    }
+  }
+  return {previous, next};
+}
+
 // The plan under the names the output gives its files.
 PagePlan namedBy(PagePlan plan, const PageOutput& output) {
   if (!output.fileOf) return plan;
@@ -125,7 +157,11 @@ Result<int> Bind(const Config& config, const std::string& indexPath, const std::
   if (Status bound = bindPlanned(config, *collection, mode, output); !bound) {
     return std::unexpected(bound.error());
   }
-  return mode == "combined" ? 1 : static_cast<int>(collection->sections.size()) + 1;
+  if (mode == "combined") return 1;
+  const std::vector<size_t> first = firstListings(collection->sections);
+  int written = 1;
+  for (size_t i = 0; i < first.size(); ++i) written += first[i] == i ? 1 : 0;
+  return written;
 }
 
 Result<std::vector<BoundPage>> bindPages(const Config& config, const Collection& collection,
@@ -153,9 +189,12 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
     return std::unexpected(Error{"not a section of the collection: " + section.Path});
   }
   const std::string& path = pages->pages[found - collection.sections.begin()];
-  const std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
-  const render::CollectionContext context{std::string(path::baseName(pages->cover)),
-                                          sectionLinks(targets, section.Path)};
+  std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
+  const std::string coverPage(path::baseName(pages->cover));
+  addIndexTarget(targets, collection.indexPath, coverPage);
+  const auto [previous, next] = neighbours(collection, *pages, found - collection.sections.begin());
+  const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path), previous,
+                                          next};
   const Config indexConfig =
       render::withFrontMatter(config, collection.frontMatter, collection.indexPath);
   auto page =
@@ -218,12 +257,6 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
 
 namespace {
 
-// A collection is called by its index's title, else by its collection
-// title.
-std::string collectionTitle(const FrontMatter& index) {
-  return index.Title.empty() ? index.CollectionTitle : index.Title;
-}
-
 // The cover's own part of the page: its metadata, the index's text around
 // the section list, and the list.
 Result<std::string> coverFragment(const Config& config, const Collection& collection,
@@ -247,11 +280,17 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   const Config config = render::withFrontMatter(base, collection.frontMatter, collection.indexPath);
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
-  const std::vector<SectionTarget> targets = separatedTargets(sections, pages);
+  std::vector<SectionTarget> targets = separatedTargets(sections, pages);
+  addIndexTarget(targets, collection.indexPath, coverPage);
+  const std::vector<size_t> first = firstListings(sections);
   std::vector<Section> written;
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& section = sections[i];
-    const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path)};
+    written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
+    if (first[i] != i) continue;
+    const auto [previous, next] = neighbours(collection, pages, i);
+    const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path),
+                                            previous, next};
     auto page =
         render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
     if (!page) {
@@ -259,7 +298,6 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
       return std::unexpected(page.error());
     }
     if (auto ok = output.emit(pages.pages[i], std::move(*page)); !ok) return ok;
-    written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
   }
 
   FrontMatter cover = withCoverSections(collection, written);
@@ -273,6 +311,7 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   content.Body = std::move(coverBody);
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
+  if (!written.empty()) content.Next = written.front();
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
@@ -285,7 +324,9 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   const Config config = render::withFrontMatter(base, collection.frontMatter, collection.indexPath);
   const std::vector<Section>& sections = collection.sections;
   const std::string coverPage(path::baseName(pages.cover));
-  const std::vector<SectionTarget> targets = combinedTargets(sections, !config.LeaveOutNotes);
+  std::vector<SectionTarget> targets = combinedTargets(sections, !config.LeaveOutNotes);
+  addIndexTarget(targets, collection.indexPath, "");
+  const std::vector<size_t> first = firstListings(sections);
   // The sections share one page, and so one set of heading ids: the cover
   // and the table of contents link to the ids the sections were given.
   render::PageIds pageIds;
@@ -293,8 +334,13 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   std::vector<render::HeadingAnchor> headings;
   std::vector<Section> links;
   for (size_t i = 0; i < sections.size(); ++i) {
+    if (first[i] != i) {
+      links.push_back(Section{sections[i].Name, links[first[i]].Path});
+      continue;
+    }
     const int number = static_cast<int>(i) + 1;
-    const render::CollectionContext context{coverPage, sectionLinks(targets, sections[i].Path)};
+    const render::CollectionContext context{
+        coverPage, sectionLinks(targets, sections[i].Path), {}, {}};
     auto section = render::renderSection(
         config, sections[i].Path, collection.frontMatter.CollectionTitle, number, pageIds, context);
     if (!section) {

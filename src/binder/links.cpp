@@ -103,9 +103,10 @@ std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections,
   render::PageIds page;
   std::vector<SectionTarget> targets;
   for (const Section& section : sections) {
-    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page, notesShown);
     auto file = fileIdOf(section.Path);
-    if (!file) continue;
+    // A file listed again is on the page once.
+    if (!file || std::ranges::find(targets, *file, &SectionTarget::file) != targets.end()) continue;
+    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page, notesShown);
     SectionTarget target{*file, "", render::fileNameId(section.Path), {}};
     auto first = std::ranges::find_if(anchors, [](const render::HeadingAnchor& anchor) {
       return anchor.level == 1 && anchor.listed;
@@ -119,6 +120,22 @@ std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections,
     targets.push_back(std::move(target));
   }
   return targets;
+}
+
+void addIndexTarget(std::vector<SectionTarget>& targets, const std::string& indexPath,
+                    const std::string& coverPage) {
+  if (auto file = fileIdOf(indexPath)) targets.push_back({*file, coverPage, "", {}});
+}
+
+std::vector<size_t> firstListings(const std::vector<Section>& sections) {
+  std::vector<std::optional<FileId>> files;
+  std::vector<size_t> first;
+  for (const Section& section : sections) {
+    files.push_back(fileIdOf(section.Path));
+    auto same = std::ranges::find(files, files.back());
+    first.push_back(files.back() ? static_cast<size_t>(same - files.begin()) : files.size() - 1);
+  }
+  return first;
 }
 
 render::LinkRewriter sectionLinks(const std::vector<SectionTarget>& targets,

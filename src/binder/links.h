@@ -38,6 +38,15 @@ std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections
 // combined page claims them.
 std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections, bool notesShown);
 
+// Links to the index lead to the cover: its page (separated) or the top of
+// the one page (combined: an empty coverPage).
+void addIndexTarget(std::vector<SectionTarget>& targets, const std::string& indexPath,
+                    const std::string& coverPage);
+
+// For each entry of the section list, the first entry that names the same
+// file: itself, unless the file is listed again.
+std::vector<size_t> firstListings(const std::vector<Section>& sections);
+
 render::LinkRewriter sectionLinks(const std::vector<SectionTarget>& targets,
                                   const std::string& documentPath);
 

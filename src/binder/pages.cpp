@@ -66,7 +66,15 @@ Result<PagePlan> planPages(const std::string& indexPath, const std::vector<Secti
   if (!separated) return plan;
 
   std::vector<std::string> taken{plan.cover};
+  std::vector<std::pair<FileId, std::string>> byFile;
   for (const Section& section : sections) {
+    // A file listed twice has one page, which both entries lead to.
+    const std::optional<FileId> file = fileIdOf(section.Path);
+    auto again = std::ranges::find_if(byFile, [&](const auto& seen) { return seen.first == file; });
+    if (again != byFile.end()) {
+      plan.pages.push_back(again->second);
+      continue;
+    }
     std::string page = render::OutputPath(std::string(path::baseName(section.Path)));
     if (const Input* input = overwrittenInput(page, inputs)) {
       return std::unexpected(overwriteError(page, section.Path, *input));
@@ -78,6 +86,7 @@ Result<PagePlan> planPages(const std::string& indexPath, const std::vector<Secti
       page = std::move(free);
     }
     taken.push_back(page);
+    if (file) byFile.emplace_back(*file, page);
     plan.pages.push_back(std::move(page));
   }
   return plan;

@@ -116,6 +116,7 @@ struct Node {
   bool header = false;                      // TableCell: a header cell
   bool fromArena = activeArena != nullptr;  // where operator new took the node from
   bool tight = true;                        // List: items not separated by blank lines
+  bool internal = false;                    // Link: leads to a page of the same collection
   int level = 0;                            // Heading: 1 to 6
   Node* parent = nullptr;
   NodeList children;

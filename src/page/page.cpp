@@ -24,6 +24,8 @@ presentationData contentData(const Config& config, const pageContent& content) {
   data.Footnotes = content.Footnotes;
   data.CollectionPage = content.CollectionPage.empty() ? "index.html" : content.CollectionPage;
   data.Title = content.Title;
+  data.Previous = content.Previous;
+  data.Next = content.Next;
   return data;
 }
 

@@ -23,6 +23,9 @@ struct pageContent {
   // A combined collection starts its printed pages at level-1 headings
   // unless the settings say otherwise.
   bool combined = false;
+  // The neighbouring pages of a collection's page; empty paths: none.
+  Section Previous;
+  Section Next;
 };
 
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.

@@ -2,6 +2,18 @@
 
 namespace quirel::page {
 
+namespace {
+
+Value sectionValue(const Section& section) {
+  Value entry;
+  entry.kind = ValueKind::record;
+  entry.add("Name", Value::ofText(section.Name));
+  entry.add("Path", Value::ofText(section.Path));
+  return entry;
+}
+
+}  // namespace
+
 Value toValue(const presentationData& data) {
   const auto& fm = data.FrontMatter;
   Value frontMatter;
@@ -15,13 +27,7 @@ Value toValue(const presentationData& data) {
   Value sections;
   if (fm.Sections) {
     sections.kind = ValueKind::list;
-    for (const auto& s : *fm.Sections) {
-      Value entry;
-      entry.kind = ValueKind::record;
-      entry.add("Name", Value::ofText(s.Name));
-      entry.add("Path", Value::ofText(s.Path));
-      sections.members.push_back(std::move(entry));
-    }
+    for (const auto& s : *fm.Sections) sections.members.push_back(sectionValue(s));
   }
   frontMatter.add("Sections", std::move(sections));
 
@@ -36,6 +42,9 @@ Value toValue(const presentationData& data) {
   page.add("PageBreak", Value::ofText(data.PageBreak));
   page.add("PrintNotes", Value::ofBool(data.PrintNotes));
   page.add("Lang", Value::ofText(data.Lang));
+  page.add("Previous", sectionValue(data.Previous));
+  page.add("Next", sectionValue(data.Next));
+  page.add("Pager", Value::ofBool(!data.Previous.Path.empty() || !data.Next.Path.empty()));
   Value labels;
   labels.kind = ValueKind::record;
   for (const auto& [name, word] : data.Labels) labels.add(name, Value::ofText(word));

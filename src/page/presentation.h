@@ -27,6 +27,8 @@ struct presentationData {
   std::string PageBreak;       // "h1", "h2" or "none"
   bool PrintNotes = false;
   std::string Lang;  // the page's language tag, a text
+  Section Previous;  // texts; an empty path where there is no such page
+  Section Next;
   // The words the page writes itself, by name (.Labels.contents); texts
   // kept alive by whoever fills them.
   std::vector<std::pair<std::string_view, std::string_view>> Labels;

@@ -10,7 +10,8 @@ void appendLinkStart(std::string& out, const markdown::Node& link) {
   out += escapeHref(link.destination);
   out += '"';
   appendTitle(out, link);
-  out += link.destination.starts_with('#') ? ">" : " target=\"_blank\">";
+  // Only a link that leaves the page's collection opens a tab of its own.
+  out += link.destination.starts_with('#') || link.internal ? ">" : " target=\"_blank\">";
 }
 
 void appendTitle(std::string& out, const markdown::Node& linkOrImage) {

@@ -83,6 +83,7 @@ void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
         if (node.kind == markdown::NodeKind::Link && node.footnoteNumber == 0) {
           if (std::optional<std::string> rewritten = links(node.destination)) {
             node.destination.assign(*rewritten);
+            node.internal = true;
           }
         }
         return markdown::WalkAction::Continue;
@@ -144,6 +145,8 @@ Result<std::string> Render(const Config& config, const std::string& path,
   content.ToC = std::move(rendered->ToC);
   content.Footnotes = std::move(rendered->Footnotes);
   content.CollectionPage = collection.coverPage;
+  content.Previous = collection.previous;
+  content.Next = collection.next;
   auto document = page::renderDocument(pageConfig, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);

@@ -30,6 +30,10 @@ using LinkRewriter = std::function<std::optional<std::string>(std::string_view d
 struct CollectionContext {
   std::string coverPage;  // file name of the page the collection title links to
   LinkRewriter links;     // for links to other sections; may be empty
+  // The pages before and after this one in the collection's order, by
+  // name and file name; an empty path where there is none.
+  Section previous;
+  Section next;
 };
 
 // Rewrites the destinations of the links (not footnote references) in the tree.

@@ -179,6 +179,72 @@ TEST_F(BindTest, SeparatedWritesOnePagePerSectionAndACover) {
   EXPECT_EQ(log_.find("failed"), std::string::npos) << log_;
 }
 
+// A reader goes through a separated collection page by page: each section
+// page ends with the way back and on, named, and the cover leads to the
+// first. A file listed twice has one page; links within the collection,
+// the index among them, stay in the tab.
+TEST_F(BindTest, SectionPagesLeadToTheirNeighboursAndLinksStayInTheBook) {
+  write("a.md",
+        "# Alpha\n\nSee [Beta](b.md#later), [the cover](_index.md) and "
+        "[the web](https://example.org/).\n");
+  write("b.md", "# Beta\n\n## Later\n");
+  write("c.md", "# Gamma\n");
+  write("_index.md",
+        "---\ntitle: Book\n---\n- [Alpha](a.md)\n- [Beta](b.md)\n"
+        "- [Alpha again](a.md)\n- [Gamma](c.md)\n");
+  auto bound = Bind(config, index(), "separated");
+  ASSERT_TRUE(bound) << log_;
+  EXPECT_EQ(*bound, 4);
+  EXPECT_FALSE(exists("a-1.html"));
+
+  auto pager = [](const std::string& page) {
+    const size_t at = page.find("<nav class=\"pager\"");
+    return at == std::string::npos ? std::string() : page.substr(at, page.find("</nav>", at) - at);
+  };
+  struct Case {
+    const char* page;
+    const char* previous;  // the link's text after its label, empty: none
+    const char* next;
+  };
+  const Case cases[] = {
+      {"a.html", "index.html\" title=\"Previous ([)\"><span>Previous</span> Book",
+       "b.html\" title=\"Next (])\"><span>Next</span> Beta"},
+      {"b.html", "a.html\"", "c.html\""},
+      {"c.html", "b.html\"", ""},
+      {"index.html", "", "a.html\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.page);
+    const std::string nav = pager(read(c.page));
+    ASSERT_FALSE(nav.empty());
+    EXPECT_EQ(nav.find("rel=\"prev\"") != std::string::npos, *c.previous != '\0') << nav;
+    EXPECT_EQ(nav.find("rel=\"next\"") != std::string::npos, *c.next != '\0') << nav;
+    if (*c.previous)
+      EXPECT_NE(nav.find("rel=\"prev\" href=\"" + std::string(c.previous)), std::string::npos)
+          << nav;
+    if (*c.next)
+      EXPECT_NE(nav.find("rel=\"next\" href=\"" + std::string(c.next)), std::string::npos) << nav;
+  }
+
+  const std::string alpha = read("a.html");
+  EXPECT_NE(alpha.find("<a href=\"b.html#later\">"), std::string::npos) << alpha;
+  EXPECT_NE(alpha.find("<a href=\"index.html\">"), std::string::npos);
+  EXPECT_NE(alpha.find("<a href=\"https://example.org/\" target=\"_blank\">"), std::string::npos);
+  EXPECT_EQ(count(read("index.html"), "href=\"a.html\""), 3u) << "two entries and the pager";
+}
+
+TEST_F(BindTest, ACombinedBookHoldsAFileListedTwiceOnce) {
+  write("a.md", "# Alpha\n\n[Home](_index.md#top-note)\n");
+  write("b.md", "# Beta\n");
+  write("_index.md", "- [Alpha](a.md)\n- [Beta](b.md)\n- [Alpha again](a.md)\n");
+  ASSERT_TRUE(Bind(config, index(), "combined")) << log_;
+  const std::string page = read("index.html");
+  EXPECT_EQ(count(page, "<h1 id=\"alpha"), 1u);
+  EXPECT_EQ(count(page, "href=\"#alpha\""), 3u) << "two cover entries and the contents";
+  EXPECT_NE(page.find("<a href=\"#top-note\">Home</a>"), std::string::npos);
+  EXPECT_EQ(page.find("class=\"pager\""), std::string::npos);
+}
+
 TEST_F(BindTest, ASectionNamedLikeTheCoverGetsAFreeName) {
   write("index.md", "# Section called index\n");
   write("index-1.md", "# Section called index-1\n");

@@ -1,17 +1,29 @@
 // A collection bound into one page: each section keeps its own appendix, the
 // page-level one goes, and footnotes are found by their section-qualified ids.
+// Read page by page, the keys [ and ] lead from section to section.
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
-import {bindFixture, launchBrowser, makeWorkspace, openPage, scrollToMiddle} from './harness.mjs';
+import {join} from 'node:path';
+
+import {
+  bindFixture,
+  bindSeparatedFixture,
+  launchBrowser,
+  makeWorkspace,
+  openPage,
+  scrollToMiddle,
+} from './harness.mjs';
 
 let workspace;
 let context;
 let combinedPage;
+let separatedFolder;
 
 before(async () => {
   workspace = makeWorkspace();
   combinedPage = bindFixture(workspace, 'collection', 'combined');
+  separatedFolder = bindSeparatedFixture(workspace, 'collection');
   context = await launchBrowser(workspace);
 });
 
@@ -92,6 +104,39 @@ describe('combined page', () => {
     const appendixPages = placement.appendices.map(Number);
     assert.ok(appendixPages.some((p) => p >= north && p < south), JSON.stringify(placement));
     assert.ok(appendixPages.some((p) => p >= south), JSON.stringify(placement));
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
+});
+
+describe('moving through the book', () => {
+  test('[ and ] lead from page to page, the cover before the first section', async () => {
+    const {page, record} = await openPage(context, join(separatedFolder, 'index.html'));
+    const visited = [];
+    for (const key of [']', ']', ']', '[', '[']) {
+      // ] on the last page goes nowhere: no page loads.
+      await Promise.all([page.waitForEvent('load', {timeout: 3000}), page.keyboard.press(key)])
+          .catch(() => {});
+      visited.push(page.url().split('/').pop());
+    }
+    assert.deepEqual(visited, [
+      '01_north.html', '02_south.html', '02_south.html', '01_north.html', 'index.html',
+    ]);
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
+
+  test('on one page, ] and [ scroll from section to section', async () => {
+    const {page, record} = await openPage(context, combinedPage, {width: 1280, height: 500});
+    const top = (id) => page.evaluate(
+        (id) => Math.round(document.getElementById(id).getBoundingClientRect().top), id);
+    await page.keyboard.press(']');
+    await page.waitForFunction(() => Math.abs(
+        document.querySelector('.content h1#north-harbour').getBoundingClientRect().top) <= 2);
+    await page.keyboard.press(']');
+    await page.waitForFunction(() => Math.abs(
+        document.querySelector('.content h1#south-harbour').getBoundingClientRect().top) <= 2);
+    assert.ok((await top('north-harbour')) < 0);
     assert.deepEqual(record.errors, []);
     await page.close();
   });

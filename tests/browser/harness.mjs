@@ -84,6 +84,14 @@ export function bindFixture(workspace, folder, mode) {
   return onlyPage(out);
 }
 
+// Binds fixtures/<folder>/_index.md into a page per section and a cover;
+// returns the folder that holds them.
+export function bindSeparatedFixture(workspace, folder) {
+  const out = mkdtempSync(join(workspace.root, 'bind-'));
+  runQuirel(workspace, ['bind', join(fixturesDir, folder, '_index.md')], out);
+  return out;
+}
+
 // A phone: narrow window, touch, dense pixels, and a layout viewport that
 // follows the page's viewport declaration.
 export const phone = {

@@ -76,9 +76,36 @@ function goToSection(step, paging = false) {
   return true;
 }
 
+// Moves to the next chapter of a collection (step 1) or the previous (-1):
+// a section's page follows its links to the pages beside it, a page of
+// the whole collection scrolls between its level-1 headings.
+function goToChapter(step) {
+  const link = document.querySelector(`nav.pager a[rel="${step > 0 ? 'next' : 'prev'}"]`);
+  if (link !== null) {
+    window.location.href = link.href;
+    return true;
+  }
+  // The chapters are the level-1 headings the contents list.
+  const chapters = [...document.querySelectorAll('.toc a.toc-h1')]
+                       .map((entry) => document.getElementById(entry.hash.slice(1)))
+                       .filter((heading) => heading !== null && heading.getClientRects().length > 0);
+  const top = windowTop();
+  const target = step > 0 ? chapters.find((heading) => headingTop(heading) > top + 2) :
+                            chapters.filter((heading) => headingTop(heading) < top - 2).pop();
+  if (target === undefined) {
+    return false;
+  }
+  scrollWindowTo(headingTop(target));
+  return true;
+}
+
 // The navigation keys of both windows. Returns true when the key was used.
 function navigate(event) {
   switch (event.key) {
+    case ']':
+      return goToChapter(1);
+    case '[':
+      return goToChapter(-1);
     case 'ArrowRight':
       return goToSection(1);
     case 'ArrowLeft':
