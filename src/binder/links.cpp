@@ -7,39 +7,16 @@
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"
 #include "render/headings.h"
+#include "render/link_check.h"
 #include "render/toc.h"
 
 namespace quirel::binder {
 
 namespace {
 
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "Field%20Notes.md" names the file "Field Notes.md"; a "%" without two hex
-// digits stays as it is.
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
-
 const SectionTarget* targetOf(const std::vector<SectionTarget>& targets, const std::string& folder,
                               std::string_view file) {
-  for (const std::string& name : {std::string(file), percentDecoded(file)}) {
+  for (const std::string& name : {std::string(file), render::percentDecoded(file)}) {
     const std::string path = path::isAbsolute(name) ? name : path::join(folder, name);
     const std::optional<FileId> id = fileIdOf(path);
     if (!id) continue;
@@ -72,19 +49,7 @@ std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::P
   return anchors;
 }
 
-bool isSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
-
 }  // namespace
-
-bool hasScheme(std::string_view destination) {
-  const size_t colon = destination.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const std::string_view scheme = destination.substr(0, colon);
-  return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
-}
 
 std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections,
                                             const PagePlan& pages) {

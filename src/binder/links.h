@@ -8,12 +8,12 @@
 
 #include "binder/file_id.h"
 #include "binder/pages.h"
+#include "render/link_check.h"
 #include "render/render.h"
 
 namespace quirel::binder {
 
-// "https:", "mailto:" and the like lead away from the collection's files.
-bool hasScheme(std::string_view destination);
+using render::hasScheme;
 
 // Where a link to one section leads once the collection is bound.
 struct SectionTarget {

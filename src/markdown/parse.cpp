@@ -299,6 +299,14 @@ class Converter {
     }
   }
 
+  // An inline's own line where the parser kept it, else its block's.
+  static int lineOf(cmark_node* node) {
+    for (cmark_node* at = node; at != nullptr; at = cmark_node_parent(at)) {
+      if (const int line = cmark_node_get_start_line(at); line > 0) return line;
+    }
+    return 0;
+  }
+
   // Pushes the node that the source's children go into.
   void enterContainer(cmark_node* node) {
     const cmark_node_type type = static_cast<cmark_node_type>(node->type);
@@ -314,6 +322,7 @@ class Converter {
         Node* link = appendNode(current(), NodeKind::Link);
         link->destination = viewOf(node->as.link.url);
         link->info = viewOf(node->as.link.title);
+        link->line = lineOf(node);
         push(node, link);
         return;
       }

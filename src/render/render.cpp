@@ -11,6 +11,7 @@
 #include "page/page.h"
 #include "render/footnotes.h"
 #include "render/html.h"
+#include "render/link_check.h"
 #include "render/page_settings.h"
 #include "render/toc.h"
 
@@ -55,6 +56,13 @@ std::string placeFrontMatter(const Config& config, std::string body,
   }
   body.insert(*end, *fragment);
   return body;
+}
+
+// The line of the document's text that the body after its front matter
+// starts on.
+int firstLineOf(std::string_view text, std::string_view body) {
+  if (!text.ends_with(body)) return 1;
+  return 1 + static_cast<int>(std::ranges::count(text.substr(0, text.size() - body.size()), '\n'));
 }
 
 // Notes left out go before anything reads the tree: their images are not
@@ -113,6 +121,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
   if (pageConfig.ShowAST) markdown::showAST(*tree);
   if (pageConfig.LeaveOutNotes) dropNotes(*tree);
+  const std::vector<WrittenLink> links = localLinks(*tree, firstLineOf(*text, body));
   rewriteLinks(*tree, collection.links);
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
@@ -123,6 +132,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   result.Body = placeFrontMatter(
       pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),
       result.Headings, frontMatter);
+  checkLinks(links, path, result.Headings, result.Body);
   if (section < 1) result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
   result.Footnotes = generateFootnotes(pageConfig, *tree, section);
   result.frontMatter = std::move(frontMatter);

@@ -26,6 +26,12 @@ class Console : public Cli {
           "---\ncollection_title: Web\n---\n\n- [A](a.md)\n"
           "- [Upstream](https://example.org/x)\n");
     write("holes/_index.md", "---\ntitle: Holes\ncollection_title: Holes\n---\n\n- [A](gone.md)\n");
+    write("links.md",
+          "# L\n\n## Here\n\n[ok](#here) [gone](#nowhere)\n[file](absent.md) "
+          "[web](https://example.org/)\n");
+    write("linked/a.md", "# A\n\n[B](b.md) and [cover](_index.md) and [lost](c.md#x)\n");
+    write("linked/b.md", "# B\n");
+    write("linked/_index.md", "---\ncollection_title: Linked\n---\n- [A](a.md)\n- [B](b.md)\n");
     write("bad.yaml", "embed_fonts: true\nlog_level: [debug\n");
     write("s.JSON", "{}");
   }
@@ -123,6 +129,21 @@ TEST_F(Console, FailuresAreFailures) {
        {"escaped.html"},
        {}},
       {{"bind", "--strict", "web/_index.md"}, 0, {"- bound 2 pages into \\."}, {"index.html"}, {}},
+      {{"--strict", "render", "links.md"},
+       1,
+       {"! link to an anchor that is not on the page file=links\\.md line=5 target=#nowhere",
+        "! link to a file that does not exist file=links\\.md line=6 target=absent\\.md",
+        "- rendered to links\\.html!",
+        "! warnings fail the run with --strict file=links\\.md warnings=2"},
+       {"links.html"},
+       {}},
+      {{"bind", "--strict", "linked/_index.md"},
+       1,
+       {"! link to a file that does not exist file=linked/a\\.md line=3 target=c\\.md#x",
+        "- bound 3 pages into \\.",
+        "! warnings fail the run with --strict file=linked/_index\\.md warnings=1"},
+       {"index.html"},
+       {}},
       {{"bind", "--strict", "holes/_index.md"},
        1,
        {"! file not found, skipping file=holes/gone\\.md .*", "- bound 1 page into \\.",
@@ -132,7 +153,7 @@ TEST_F(Console, FailuresAreFailures) {
   };
   for (const Case& c : cases) {
     for (const char* page : {"talk.html", "other.html", "index.html", "warn.html", "same.html",
-                             "note.html", "broken.html"}) {
+                             "note.html", "broken.html", "links.html", "a.html", "b.html"}) {
       fs::remove(dir / page);
     }
     check(dir, c, quirel(c.args));
