@@ -11,7 +11,7 @@ namespace quirel {
 bool FrontMatter::empty() const {
   return Author.empty() && Date.empty() && Description.empty() && Location.empty() &&
          Title.empty() && CollectionTitle.empty() && PageBreak.empty() && Paper.empty() &&
-         !Sections.has_value();
+         StyleAdd.empty() && ColorScheme.empty() && !Sections.has_value();
 }
 
 std::string formatSections(const std::vector<Section>& sections) {

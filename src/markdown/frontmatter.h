@@ -25,6 +25,9 @@ struct FrontMatter {
   // the page is made.
   std::string PageBreak;
   std::string Paper;
+  std::string ColorScheme;
+  // Stylesheets for this page, as written: one text or a list of them.
+  std::vector<std::string> StyleAdd;
   // Absent and empty differ: a present but empty list makes the record non-empty.
   std::optional<std::vector<Section>> Sections;
 

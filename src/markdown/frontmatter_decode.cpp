@@ -24,6 +24,8 @@ enum class Field {
   CollectionTitle,
   PageBreak,
   Paper,
+  ColorScheme,
+  StyleAdd,
   Sections
 };
 
@@ -33,7 +35,7 @@ struct FieldKey {
   std::string_view name;  // the field's own name, matched in any case
 };
 
-constexpr std::array<FieldKey, 9> kFields = {{
+constexpr std::array<FieldKey, 11> kFields = {{
     {Field::Author, "author", "author"},
     {Field::Date, "date", "date"},
     {Field::Description, "description", "description"},
@@ -42,6 +44,8 @@ constexpr std::array<FieldKey, 9> kFields = {{
     {Field::CollectionTitle, "collection_title", "collectiontitle"},
     {Field::PageBreak, "page_break", "page_break"},
     {Field::Paper, "paper", "paper"},
+    {Field::ColorScheme, "color_scheme", "color_scheme"},
+    {Field::StyleAdd, "style_add", "style_add"},
     {Field::Sections, "sections", "sections"},
 }};
 
@@ -63,6 +67,9 @@ std::string* textField(FrontMatter& record, Field field) {
       return &record.PageBreak;
     case Field::Paper:
       return &record.Paper;
+    case Field::ColorScheme:
+      return &record.ColorScheme;
+    case Field::StyleAdd:
     case Field::Sections:
       return nullptr;
   }
@@ -179,6 +186,26 @@ void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& pro
   record.Sections = std::move(sections);
 }
 
+// One text or a list of texts.
+void readYamlTexts(const YAML::Node& node, std::string_view key, std::vector<std::string>& out,
+                   Problems& problems) {
+  out.clear();
+  if (node.IsScalar()) {
+    out.push_back(node.Scalar());
+    return;
+  }
+  if (node.IsNull()) return;
+  if (!node.IsSequence()) {
+    problems.add(yamlLine(node.Mark()),
+                 wrongShape("yaml", key, "a text or a list of texts", yamlShape(node)));
+    return;
+  }
+  for (const YAML::Node& entry : node) {
+    std::string text;
+    if (readYamlText(entry, key, text, problems)) out.push_back(std::move(text));
+  }
+}
+
 // JSON ---------------------------------------------------------------------
 
 // The parser keeps no positions for values: a value of the wrong shape is
@@ -262,6 +289,22 @@ void readJsonSections(std::string_view text, std::string_view key, const nlohman
     sections.push_back(std::move(section));
   }
   record.Sections = std::move(sections);
+}
+
+void readJsonTexts(std::string_view text, const nlohmann::json& value, std::string_view key,
+                   std::vector<std::string>& out, Problems& problems) {
+  out.clear();
+  if (!value.is_array()) {
+    std::string one;
+    readJsonText(text, value, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+    return;
+  }
+  for (const nlohmann::json& entry : value) {
+    std::string one;
+    readJsonText(text, entry, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+  }
 }
 
 // TOML ---------------------------------------------------------------------
@@ -350,6 +393,23 @@ void readTomlSections(std::string_view text, const toml::node& node, FrontMatter
   record.Sections = std::move(sections);
 }
 
+void readTomlTexts(std::string_view text, const toml::node& node, std::string_view key,
+                   std::vector<std::string>& out, Problems& problems) {
+  out.clear();
+  const toml::array* array = node.as_array();
+  if (!array) {
+    std::string one;
+    readTomlText(text, node, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+    return;
+  }
+  for (const toml::node& entry : *array) {
+    std::string one;
+    readTomlText(text, entry, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+  }
+}
+
 std::string_view trimmedDescription(std::string_view text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.remove_suffix(1);
   return text;
@@ -381,6 +441,8 @@ DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
       if (!field) continue;
       if (*field == Field::Sections) {
         readYamlSections(pair.second, record, problems);
+      } else if (*field == Field::StyleAdd) {
+        readYamlTexts(pair.second, pair.first.Scalar(), record.StyleAdd, problems);
       } else {
         readYamlText(pair.second, pair.first.Scalar(), *textField(record, *field), problems);
       }
@@ -415,6 +477,8 @@ DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
     if (!field) continue;
     if (*field == Field::Sections) {
       readJsonSections(text, key, value, record, problems);
+    } else if (*field == Field::StyleAdd) {
+      readJsonTexts(text, value, key, record.StyleAdd, problems);
     } else {
       readJsonText(text, value, key, *textField(record, *field), problems);
     }
@@ -437,6 +501,8 @@ DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
     if (!field) continue;
     if (*field == Field::Sections) {
       readTomlSections(text, value, record, problems);
+    } else if (*field == Field::StyleAdd) {
+      readTomlTexts(text, value, key.str(), record.StyleAdd, problems);
     } else {
       readTomlText(text, value, key.str(), *textField(record, *field), problems);
     }

@@ -35,6 +35,7 @@ Value toValue(const presentationData& data) {
   page.add("Title", Value::ofText(data.Title));
   page.add("PageBreak", Value::ofText(data.PageBreak));
   page.add("PrintNotes", Value::ofBool(data.PrintNotes));
+  page.add("ColorScheme", Value::ofText(data.ColorScheme));
   page.add("BaseStyle", Value::ofText(data.BaseStyle, ValueKind::css));
   page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
   page.add("Paged", Value::ofText(data.Paged, ValueKind::script));

@@ -10,8 +10,9 @@
 
 namespace quirel::render {
 
-// The settings for the page of a document: its front matter's page_break
-// and paper over those of the settings file. A value the front matter gets
+// The settings for the page of a document: its front matter's page_break,
+// paper and color_scheme over those of the settings file, and its style_add files, taken
+// from the document's folder, after those of the settings file. A value the front matter gets
 // wrong is warned about, naming the file, and the settings' value is kept.
 Config withFrontMatter(const Config& config, const FrontMatter& frontMatter, std::string_view file);
 

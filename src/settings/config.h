@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "settings/look.h"
 #include "settings/paper.h"
 
 namespace quirel {
@@ -35,6 +36,15 @@ struct Config {
   // A document's front matter may set these for its own page.
   settings::PageBreak PageBreak = settings::PageBreak::Auto;
   settings::Paper Paper;
+  // Stylesheets embedded after the built-in ones, screen and print; a
+  // document's front matter may add its own.
+  std::vector<std::string> StyleAdd;
+  // CSS values, checked by settings/look.h; empty keeps the built-in one.
+  std::string AccentColor;
+  std::string FontBody;
+  std::string FontHeading;
+  // A document's front matter may set it for its own page.
+  settings::ColorScheme ColorScheme = settings::ColorScheme::Auto;
 };
 
 extern Config config;
