@@ -95,6 +95,9 @@ describe('light and dark', () => {
       return renderFixture(workspace, 'styled.md', ['-c', settings]);
     };
     pages.auto = renderFixture(workspace, 'styled.md');
+    const accent = join(workspace.root, 'accent.yaml');
+    writeFileSync(accent, 'accent_color: "#1d5b87"\n');
+    pages.accent = renderFixture(workspace, 'styled.md', ['-c', accent]);
     pages.light = fixed('light');
     pages.dark = fixed('dark');
   });
@@ -126,6 +129,23 @@ describe('light and dark', () => {
       });
     }
   }
+
+  test('a dark accent is lightened for the dark scheme', async () => {
+    const context = await launchBrowser(workspace, {colorScheme: 'dark'}, 'profile-accent');
+    try {
+      const {page} = await openPage(context, pages.accent);
+      const violations = await contrastViolations(page);
+      assert.deepEqual(violations, [], JSON.stringify(violations, null, 2));
+      await page.emulateMedia({colorScheme: 'light'});
+      await page.evaluate(() => {
+        document.documentElement.dataset.colorScheme = 'light';
+      });
+      const color = await page.$eval('.content a', (a) => getComputedStyle(a).color);
+      assert.equal(color, 'rgb(29, 91, 135)');
+    } finally {
+      await context.close();
+    }
+  });
 
   test('the key and the button switch, and the page remembers', async () => {
     const context = await launchBrowser(workspace, {colorScheme: 'light'}, 'profile-switch');
