@@ -18,8 +18,9 @@ constexpr const char* kRenderLong =
     "\n"
     "The look follows the settings file: style_add (stylesheets added after the\n"
     "built-in ones, also a front matter key), accent_color, font_body,\n"
-    "font_heading, and tmpl_path for templates of your own; `quirel theme export`\n"
-    "writes the built-in theme as files to start from.";
+    "font_heading, color_scheme (auto, light or dark), and tmpl_path for templates\n"
+    "of your own; `quirel theme export` writes the built-in theme as files to start\n"
+    "from.";
 
 constexpr const char* kRenderExamples =
     "  quirel render notes/talk.md           # writes ./talk.html\n"
