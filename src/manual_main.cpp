@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
   }
   // The actions are never run; a command with one is what the page lists.
   const quirel::cli::Action unused = [](auto&&...) { return quirel::cli::Outcome::Succeeded; };
-  auto root = quirel::cli::buildCommandTree({unused, unused, argv[1]});
+  auto root = quirel::cli::buildCommandTree({unused, unused, argv[1], unused});
   std::cout << quirel::cli::manualPage(*root, argv[1]);
   return std::cout.good() ? 0 : 1;
 }

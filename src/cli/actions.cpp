@@ -12,6 +12,7 @@
 #include "common/file.h"
 #include "common/path.h"
 #include "log/log.h"
+#include "page/theme_export.h"
 #include "render/output_file.h"
 #include "render/render.h"
 #include "settings/config.h"
@@ -140,6 +141,21 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
   return passesStrictness(command.getBool("strict").value_or(false), before, index)
              ? Outcome::Succeeded
              : Outcome::Failed;
+}
+
+Outcome themeExportAction(Command& command, const std::vector<std::string>& args, Io&) {
+  if (!initConfig(command.root())) return Outcome::Failed;
+  const std::string& folder = args.front();
+  Result<std::vector<std::string>> written = page::exportTheme(folder);
+  if (!written) {
+    log::error("theme not exported", {{"dir", folder}, {"err", written.error()}});
+    return Outcome::Failed;
+  }
+  const std::string settings = written->back();
+  log::info("exported the theme into " + path::clean(folder) + " (" +
+            std::to_string(written->size()) + " files); render with it: quirel -c " + settings +
+            " render FILE.md");
+  return Outcome::Succeeded;
 }
 
 }  // namespace quirel::cli

@@ -14,6 +14,9 @@ Outcome renderAction(Command& command, const std::vector<std::string>& args, Io&
 // `bind INDEX`: a collection, separated or combined by the mode flag.
 Outcome bindAction(Command& command, const std::vector<std::string>& args, Io& io);
 
+// `theme export DIR`: the built-in theme as files to edit, and settings naming them.
+Outcome themeExportAction(Command& command, const std::vector<std::string>& args, Io& io);
+
 // ".md" in any letter case, or ".markdown".
 bool isMarkdownName(std::string_view path);
 

@@ -17,7 +17,8 @@ int Execute(int argc, char** argv) {
   // A reader that goes away (quirel render --ast x.md | head) ends what is
   // written to it, not the run: the write fails and the page is still made.
   std::signal(SIGPIPE, SIG_IGN);
-  std::unique_ptr<Command> root = buildCommandTree({renderAction, bindAction, QUIREL_VERSION});
+  std::unique_ptr<Command> root =
+      buildCommandTree({renderAction, bindAction, QUIREL_VERSION, themeExportAction});
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   Io io{std::cout, std::cerr};
   int status = runCommandTree(*root, args, io);

@@ -14,7 +14,13 @@ constexpr const char* kRenderLong =
     "(talk.md gives talk.html), in the working directory or the directory given\n"
     "with -o. Names ending in .md (in any letter case) or .markdown are markdown.\n"
     "A file that fails is reported and the others are still rendered; the exit\n"
-    "status is then 1.";
+    "status is then 1.\n"
+    "\n"
+    "The look follows the settings file: style_add (stylesheets added after the\n"
+    "built-in ones, also a front matter key), accent_color, font_body,\n"
+    "font_heading, color_scheme (auto, light or dark), and tmpl_path for templates\n"
+    "of your own; `quirel theme export` writes the built-in theme as files to start\n"
+    "from.";
 
 constexpr const char* kRenderExamples =
     "  quirel render notes/talk.md           # writes ./talk.html\n"
@@ -146,6 +152,29 @@ std::unique_ptr<Command> makeCompletionCommand() {
   return completion;
 }
 
+std::unique_ptr<Command> makeThemeCommand(Action exportAction) {
+  auto theme = makeCommand("theme", "theme", "Start a theme from the built-in one");
+  theme->longText =
+      "A theme is the page's templates, stylesheets and reader script as files of your own,\n"
+      "named by a settings file.";
+  auto exporter = makeCommand("export", "export [flags] DIR",
+                              "Write the built-in templates, styles and script into DIR");
+  exporter->longText =
+      "Writes the built-in templates (templates/), stylesheets (styles/) and reader script\n"
+      "(scripts/) into DIR as files to edit, with a README.md about them and a settings\n"
+      "file, config.yaml, that names them. Rendering with that settings file makes the\n"
+      "built-in page until you change the files. DIR is created if missing; files already\n"
+      "there are never overwritten.";
+  exporter->examples =
+      "  quirel theme export ~/my-theme                        # writes the theme\n"
+      "  quirel -c ~/my-theme/config.yaml render notes/talk.md # renders with it";
+  exporter->minArgs = 1;
+  exporter->maxArgs = 1;
+  exporter->action = std::move(exportAction);
+  theme->add(std::move(exporter));
+  return theme;
+}
+
 std::unique_ptr<Command> makeVersionCommand(std::string version) {
   auto command = makeCommand("version", "version", "Print the version of quirel");
   command->maxArgs = 0;
@@ -237,6 +266,7 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
   root->add(makeCompletionCommand());
   root->add(makeHelpCommand());
   root->add(std::move(render));
+  root->add(makeThemeCommand(std::move(actions.themeExport)));
   root->add(makeVersionCommand(std::move(actions.version)));
   return root;
 }

@@ -22,9 +22,10 @@ struct Actions {
   Action render;
   Action bind;
   std::string version;  // what `quirel version` prints after the name
+  Action themeExport;
 };
 
-// The root command `quirel` with render, bind, help, completion and version.
+// The root command `quirel` with render, bind, theme, help, completion and version.
 std::unique_ptr<Command> buildCommandTree(Actions actions);
 
 }  // namespace quirel::cli

@@ -11,7 +11,8 @@ namespace quirel {
 bool FrontMatter::empty() const {
   return Author.empty() && Date.empty() && Description.empty() && Location.empty() &&
          Title.empty() && CollectionTitle.empty() && PageBreak.empty() && Paper.empty() &&
-         Lang.empty() && Labels.empty() && !Sections.has_value();
+         Lang.empty() && Labels.empty() && StyleAdd.empty() && ColorScheme.empty() &&
+         !Sections.has_value();
 }
 
 std::string formatSections(const std::vector<Section>& sections) {

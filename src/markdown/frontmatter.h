@@ -29,6 +29,9 @@ struct FrontMatter {
   // The page's language and its own words by name, likewise as written.
   std::string Lang;
   std::vector<std::pair<std::string, std::string>> Labels;
+  std::string ColorScheme;
+  // Stylesheets for this page, as written: one text or a list of them.
+  std::vector<std::string> StyleAdd;
   // Absent and empty differ: a present but empty list makes the record non-empty.
   std::optional<std::vector<Section>> Sections;
 

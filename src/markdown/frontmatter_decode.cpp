@@ -80,6 +80,26 @@ void readYamlSections(const YAML::Node& node, FrontMatter& record, Problems& pro
   record.Sections = std::move(sections);
 }
 
+// One text or a list of texts.
+void readYamlTexts(const YAML::Node& node, std::string_view key, std::vector<std::string>& out,
+                   Problems& problems) {
+  out.clear();
+  if (node.IsScalar()) {
+    out.push_back(node.Scalar());
+    return;
+  }
+  if (node.IsNull()) return;
+  if (!node.IsSequence()) {
+    problems.add(yamlLine(node.Mark()),
+                 wrongShape("yaml", key, "a text or a list of texts", yamlShape(node)));
+    return;
+  }
+  for (const YAML::Node& entry : node) {
+    std::string text;
+    if (readYamlText(entry, key, text, problems)) out.push_back(std::move(text));
+  }
+}
+
 void readYamlLabels(const YAML::Node& node, FrontMatter& record, Problems& problems) {
   if (node.IsNull()) return;
   if (!node.IsMap()) {
@@ -180,6 +200,22 @@ void readJsonSections(std::string_view text, std::string_view key, const nlohman
   record.Sections = std::move(sections);
 }
 
+void readJsonTexts(std::string_view text, const nlohmann::json& value, std::string_view key,
+                   std::vector<std::string>& out, Problems& problems) {
+  out.clear();
+  if (!value.is_array()) {
+    std::string one;
+    readJsonText(text, value, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+    return;
+  }
+  for (const nlohmann::json& entry : value) {
+    std::string one;
+    readJsonText(text, entry, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+  }
+}
+
 void readJsonLabels(std::string_view text, std::string_view key, const nlohmann::json& value,
                     FrontMatter& record, Problems& problems) {
   if (value.is_null()) return;
@@ -225,6 +261,8 @@ DecodeStatus decodeYamlFrontMatter(std::string_view text, FrontMatter& record) {
         readYamlSections(pair.second, record, problems);
       } else if (*field == Field::Labels) {
         readYamlLabels(pair.second, record, problems);
+      } else if (*field == Field::StyleAdd) {
+        readYamlTexts(pair.second, pair.first.Scalar(), record.StyleAdd, problems);
       } else {
         readYamlText(pair.second, pair.first.Scalar(), *textField(record, *field), problems);
       }
@@ -261,6 +299,8 @@ DecodeStatus decodeJsonFrontMatter(std::string_view text, FrontMatter& record) {
       readJsonSections(text, key, value, record, problems);
     } else if (*field == Field::Labels) {
       readJsonLabels(text, key, value, record, problems);
+    } else if (*field == Field::StyleAdd) {
+      readJsonTexts(text, value, key, record.StyleAdd, problems);
     } else {
       readJsonText(text, value, key, *textField(record, *field), problems);
     }

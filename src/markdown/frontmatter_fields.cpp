@@ -12,7 +12,7 @@ struct FieldKey {
   std::string_view name;  // the field's own name, matched in any case
 };
 
-constexpr std::array<FieldKey, 11> kFields = {{
+constexpr std::array<FieldKey, 13> kFields = {{
     {Field::Author, "author", "author"},
     {Field::Date, "date", "date"},
     {Field::Description, "description", "description"},
@@ -23,6 +23,8 @@ constexpr std::array<FieldKey, 11> kFields = {{
     {Field::Paper, "paper", "paper"},
     {Field::Lang, "lang", "lang"},
     {Field::Labels, "labels", "labels"},
+    {Field::ColorScheme, "color_scheme", "color_scheme"},
+    {Field::StyleAdd, "style_add", "style_add"},
     {Field::Sections, "sections", "sections"},
 }};
 
@@ -48,7 +50,10 @@ std::string* textField(FrontMatter& record, Field field) {
       return &record.Paper;
     case Field::Lang:
       return &record.Lang;
+    case Field::ColorScheme:
+      return &record.ColorScheme;
     case Field::Labels:
+    case Field::StyleAdd:
     case Field::Sections:
       return nullptr;
   }

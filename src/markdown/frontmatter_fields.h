@@ -22,6 +22,8 @@ enum class Field {
   Paper,
   Lang,
   Labels,
+  ColorScheme,
+  StyleAdd,
   Sections
 };
 

@@ -93,6 +93,23 @@ void readTomlSections(std::string_view text, const toml::node& node, FrontMatter
   record.Sections = std::move(sections);
 }
 
+void readTomlTexts(std::string_view text, const toml::node& node, std::string_view key,
+                   std::vector<std::string>& out, Problems& problems) {
+  out.clear();
+  const toml::array* array = node.as_array();
+  if (!array) {
+    std::string one;
+    readTomlText(text, node, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+    return;
+  }
+  for (const toml::node& entry : *array) {
+    std::string one;
+    readTomlText(text, entry, key, one, problems);
+    if (!one.empty()) out.push_back(std::move(one));
+  }
+}
+
 void readTomlLabels(const toml::node& node, FrontMatter& record, Problems& problems) {
   const toml::table* table = node.as_table();
   if (!table) {
@@ -132,6 +149,8 @@ DecodeStatus decodeTomlFrontMatter(std::string_view text, FrontMatter& record) {
       readTomlSections(text, value, record, problems);
     } else if (*field == Field::Labels) {
       readTomlLabels(value, record, problems);
+    } else if (*field == Field::StyleAdd) {
+      readTomlTexts(text, value, key.str(), record.StyleAdd, problems);
     } else {
       readTomlText(text, value, key.str(), *textField(record, *field), problems);
     }

@@ -36,20 +36,22 @@ Result<std::vector<std::string>> matchPattern(const std::string& pattern) {
   return names;
 }
 
-Result<TemplateSet> loadOverrideTemplates(const std::string& pattern) {
+// The override files, each read whole; nothing when the pattern cannot be
+// used (no match, a folder among the matches, a file that cannot be read).
+Result<std::vector<std::pair<std::string, std::string>>> readOverrideTemplates(
+    const std::string& pattern) {
   auto names = matchPattern(pattern);
   if (!names) return std::unexpected(names.error());
-  TemplateSet set;
+  std::vector<std::pair<std::string, std::string>> files;
   for (const auto& name : *names) {
     struct stat info {};
     if (stat(name.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
       return fail("read " + name + ": is a directory");
     auto text = readFile(name);
     if (!text) return std::unexpected(text.error());
-    if (auto s = parseTemplates(set, path::baseName(name), *text); !s)
-      return std::unexpected(s.error());
+    files.emplace_back(name, std::move(*text));
   }
-  return set;
+  return files;
 }
 
 }  // namespace
@@ -69,13 +71,22 @@ Result<TemplateSet> builtinTemplates() {
 }
 
 Result<TemplateSet> loadTemplates(std::string_view pattern, bool chosen) {
-  if (!pattern.empty()) {
-    if (auto set = loadOverrideTemplates(std::string(pattern))) return set;
+  auto set = builtinTemplates();
+  if (!set || pattern.empty()) return set;
+  auto files = readOverrideTemplates(std::string(pattern));
+  if (!files) {
     const auto report = chosen ? log::warn : log::debug;
     report("override templates not found, using embedded", {{"path", pattern}},
            std::source_location::current());
+    return set;
   }
-  return builtinTemplates();
+  // Each file's define blocks replace the built-in templates of their names
+  // and leave the others; a file that does not parse stops the page, since
+  // a page without the writer's template is not the page they asked for.
+  for (const auto& [name, text] : *files)
+    if (auto s = parseTemplates(*set, path::baseName(name), text); !s)
+      return fail(name + ": " + s.error().message);
+  return set;
 }
 
 std::optional<std::string> readOverride(std::string_view overridePath, bool chosen) {
@@ -89,8 +100,14 @@ std::optional<std::string> readOverride(std::string_view overridePath, bool chos
 
 Result<std::string> loadAsset(std::string_view overridePath, std::string_view builtinName,
                               bool chosen) {
-  if (auto bytes = readOverride(overridePath, chosen)) return std::move(*bytes);
   auto bytes = readBuiltin(builtinName);
+  if (auto own = readOverride(overridePath, chosen)) {
+    // A theme's file still as exported is the built-in file; the page
+    // carries it in its compact form, so that a theme changes the page only
+    // where the writer changed it.
+    auto source = readBuiltin("sources/" + std::string(builtinName));
+    if (!bytes || !source || *source != *own) return std::move(*own);
+  }
   if (!bytes) return std::unexpected(bytes.error());
   return std::string(*bytes);
 }

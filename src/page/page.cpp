@@ -1,5 +1,6 @@
 #include "page/page.h"
 
+#include "page/added_styles.h"
 #include "page/assets.h"
 #include "page/fonts.h"
 #include "page/paged.h"
@@ -42,15 +43,24 @@ settings::PageBreak pageBreakFor(const Config& config, bool combined) {
 
 }  // namespace
 
+Result<TemplateSet> pageTemplates(const Config& config) {
+  return loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
+}
+
+Result<std::string> renderFragment(const Config& config, const TemplateSet& templates,
+                                   std::string_view name, const pageContent& content) {
+  return executeTemplate(templates, name, toValue(contentData(config, content)));
+}
+
 Result<std::string> renderFragment(const Config& config, std::string_view name,
                                    const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
+  auto templates = pageTemplates(config);
   if (!templates) return std::unexpected(templates.error());
-  return executeTemplate(*templates, name, toValue(contentData(config, content)));
+  return renderFragment(config, *templates, name, content);
 }
 
 Result<std::string> renderDocument(const Config& config, const pageContent& content) {
-  auto templates = loadTemplates(config.TemplatePath, setInFile(config, "tmpl_path"));
+  auto templates = pageTemplates(config);
   if (!templates) return std::unexpected(templates.error());
   auto base = loadAsset(config.BaseStylePath, "assets/styles/base.css",
                         setInFile(config, "base_style_path"));
@@ -67,10 +77,11 @@ Result<std::string> renderDocument(const Config& config, const pageContent& cont
   if (!script) return std::unexpected(script.error());
 
   presentationData data = contentData(config, content);
-  data.BaseStyle = config.EmbedFonts ? inlineFonts(*base) : std::move(*base);
-  data.OutputStyle = std::move(*web) + paperRule(config.Paper) + *print;
+  data.BaseStyle = (config.EmbedFonts ? inlineFonts(*base) : std::move(*base)) + lookRule(config);
+  data.OutputStyle = std::move(*web) + paperRule(config.Paper) + *print + addedStyles(config);
   data.PageBreak = settings::pageBreakName(pageBreakFor(config, content.combined));
   data.PrintNotes = config.PrintNotes;
+  data.ColorScheme = settings::colorSchemeContent(config.ColorScheme);
   data.Paged = std::move(*paged);
   data.Script = std::move(*script);
   return executeTemplate(*templates, "index", toValue(data));

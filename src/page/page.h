@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "markdown/frontmatter.h"
+#include "page/template.h"
 #include "settings/config.h"
 
 namespace quirel::page {
@@ -28,11 +29,18 @@ struct pageContent {
   Section Next;
 };
 
+// The built-in templates with those of tmpl_path over them (see assets.h).
+Result<TemplateSet> pageTemplates(const Config& config);
+
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.
+Result<std::string> renderFragment(const Config& config, const TemplateSet& templates,
+                                   std::string_view name, const pageContent& content);
 Result<std::string> renderFragment(const Config& config, std::string_view name,
                                    const pageContent& content);
 
-// Executes the whole-page template "index" with every asset inlined.
+// Executes the whole-page template "index" with every asset inlined: the
+// settings' accent and faces after the base stylesheet, the style_add files
+// after the print stylesheet.
 Result<std::string> renderDocument(const Config& config, const pageContent& content);
 
 }  // namespace quirel::page

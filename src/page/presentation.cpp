@@ -49,6 +49,7 @@ Value toValue(const presentationData& data) {
   labels.kind = ValueKind::record;
   for (const auto& [name, word] : data.Labels) labels.add(name, Value::ofText(word));
   page.add("Labels", std::move(labels));
+  page.add("ColorScheme", Value::ofText(data.ColorScheme));
   page.add("BaseStyle", Value::ofText(data.BaseStyle, ValueKind::css));
   page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
   page.add("Paged", Value::ofText(data.Paged, ValueKind::script));

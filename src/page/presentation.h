@@ -25,6 +25,7 @@ struct presentationData {
   std::string CollectionPage;  // a text, escaped where it is inserted
   std::string Title;           // a text
   std::string PageBreak;       // "h1", "h2" or "none"
+  std::string ColorScheme;     // the color-scheme meta: "light dark", "light" or "dark"
   bool PrintNotes = false;
   std::string Lang;  // the page's language tag, a text
   Section Previous;  // texts; an empty path where there is no such page

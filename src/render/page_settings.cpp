@@ -2,37 +2,40 @@
 
 #include <algorithm>
 
+#include "common/path.h"
 #include "log/log.h"
 #include "log/quote.h"
 
 namespace quirel::render {
 
+namespace {
+
+// A word of the front matter over the settings' value: kept when it parses,
+// warned about, naming the file, when it does not.
+void applyWord(std::string_view key, const std::string& written, auto parse, auto& field,
+               std::string_view file) {
+  if (written.empty()) return;
+  if (auto parsed = parse(written)) {
+    field = std::move(*parsed);
+  } else {
+    log::warn(std::string(key) + " in the front matter: " + parsed.error().message,
+              {{"file", std::string(file)}});
+  }
+}
+
+}  // namespace
+
 Config withFrontMatter(const Config& config, const FrontMatter& frontMatter,
                        std::string_view file) {
   Config page = config;
-  if (!frontMatter.PageBreak.empty()) {
-    if (auto pageBreak = settings::parsePageBreak(frontMatter.PageBreak)) {
-      page.PageBreak = *pageBreak;
-    } else {
-      log::warn("page_break in the front matter: " + pageBreak.error().message,
-                {{"file", std::string(file)}});
-    }
-  }
-  if (!frontMatter.Paper.empty()) {
-    if (auto paper = settings::parsePaper(frontMatter.Paper)) {
-      page.Paper = std::move(*paper);
-    } else {
-      log::warn("paper in the front matter: " + paper.error().message,
-                {{"file", std::string(file)}});
-    }
-  }
-  if (!frontMatter.Lang.empty()) {
-    if (auto lang = settings::parseLang(frontMatter.Lang)) {
-      page.Lang = std::move(*lang);
-    } else {
-      log::warn("lang in the front matter: " + lang.error().message, {{"file", std::string(file)}});
-    }
-  }
+  applyWord("page_break", frontMatter.PageBreak, settings::parsePageBreak, page.PageBreak, file);
+  applyWord("paper", frontMatter.Paper, settings::parsePaper, page.Paper, file);
+  applyWord("color_scheme", frontMatter.ColorScheme, settings::parseColorScheme, page.ColorScheme,
+            file);
+  applyWord("lang", frontMatter.Lang, settings::parseLang, page.Lang, file);
+  for (const std::string& style : frontMatter.StyleAdd)
+    page.StyleAdd.push_back(path::isAbsolute(style) ? style
+                                                    : path::join(path::dirName(file), style));
   for (const auto& [name, word] : frontMatter.Labels) {
     if (settings::isLabelName(name)) {
       page.Labels.insert_or_assign(name, word);

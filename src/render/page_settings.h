@@ -11,7 +11,9 @@
 namespace quirel::render {
 
 // The settings for the page of a document: its front matter's page_break,
-// paper, lang and labels over those of the settings file. A value the front matter gets
+// paper, color_scheme, lang and labels over those of the settings file, and its style_add
+// files, taken from the document's folder, after those of the settings file. A value the
+// front matter gets
 // wrong is warned about, naming the file, and the settings' value is kept.
 Config withFrontMatter(const Config& config, const FrontMatter& frontMatter, std::string_view file);
 

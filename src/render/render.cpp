@@ -38,12 +38,16 @@ std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingA
 // The metadata block goes right after the first level-1 heading, so the title
 // stays on top; without a heading it opens the body. A document without a
 // title is normal, so that is only of interest when looking into a run.
-std::string placeFrontMatter(const Config& config, std::string body,
-                             const std::vector<HeadingAnchor>& headings,
-                             const FrontMatter& frontMatter) {
+// Templates that do not load stop the page; one that fails to execute is
+// left out.
+Result<std::string> placeFrontMatter(const Config& config, std::string body,
+                                     const std::vector<HeadingAnchor>& headings,
+                                     const FrontMatter& frontMatter) {
+  auto templates = page::pageTemplates(config);
+  if (!templates) return std::unexpected(templates.error());
   page::pageContent content;
   content.frontMatter = frontMatter;
-  auto fragment = page::renderFragment(config, "frontmatter", content);
+  auto fragment = page::renderFragment(config, *templates, "frontmatter", content);
 
   const std::optional<size_t> end = titleEnd(body, headings);
   if (!end) {
@@ -129,9 +133,11 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path);
 
-  result.Body = placeFrontMatter(
+  auto placed = placeFrontMatter(
       pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),
       result.Headings, frontMatter);
+  if (!placed) return std::unexpected(placed.error());
+  result.Body = std::move(*placed);
   checkLinks(links, path, result.Headings, result.Body);
   if (section < 1) result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
   result.Footnotes = generateFootnotes(pageConfig, *tree, section);

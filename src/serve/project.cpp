@@ -194,6 +194,7 @@ WatchList inputsOf(const Project& project) {
                                    &config.WebStylePath, &config.PrintStylePath}) {
     if (!asset->empty()) list.files.push_back(*asset);
   }
+  for (const std::string& style : config.StyleAdd) list.files.push_back(style);
   if (!config.TemplatePath.empty()) list.folders.push_back(path::dirName(config.TemplatePath));
   return list;
 }

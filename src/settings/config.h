@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "settings/labels.h"
+#include "settings/look.h"
 #include "settings/paper.h"
 
 namespace quirel {
@@ -39,6 +40,15 @@ struct Config {
   // The page's language, and the writer's words in place of the built-in ones.
   std::string Lang = "en";
   settings::Labels Labels;
+  // Stylesheets embedded after the built-in ones, screen and print; a
+  // document's front matter may add its own.
+  std::vector<std::string> StyleAdd;
+  // CSS values, checked by settings/look.h; empty keeps the built-in one.
+  std::string AccentColor;
+  std::string FontBody;
+  std::string FontHeading;
+  // A document's front matter may set it for its own page.
+  settings::ColorScheme ColorScheme = settings::ColorScheme::Auto;
 };
 
 extern Config config;

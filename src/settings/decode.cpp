@@ -8,6 +8,7 @@
 #include "common/edit_distance.h"
 #include "log/quote.h"
 #include "settings/labels.h"
+#include "settings/look.h"
 #include "settings/paper.h"
 
 namespace quirel::settings {
@@ -15,11 +16,16 @@ namespace quirel::settings {
 namespace {
 
 constexpr std::string_view kKeys[] = {
-    "show_ast",         "embed_fonts",     "log_level",
-    "output_directory", "tmpl_path",       "js_path",
-    "paged_path",       "base_style_path", "web_style_path",
-    "print_style_path", "browser_path",    "pdf_timeout",
-    "page_break",       "paper",           "lang",
+    "show_ast",       "embed_fonts",
+    "log_level",      "output_directory",
+    "tmpl_path",      "js_path",
+    "paged_path",     "base_style_path",
+    "web_style_path", "print_style_path",
+    "browser_path",   "pdf_timeout",
+    "page_break",     "paper",
+    "style_add",      "accent_color",
+    "font_body",      "font_heading",
+    "color_scheme",   "lang",
 };
 
 constexpr std::string_view kLabelsPrefix = "labels.";
@@ -106,6 +112,21 @@ Result<double> toSeconds(const Value& value) {
     return fail("cannot use " + describe(value) + " as a number of seconds above 0");
   }
   return seconds;
+}
+
+// A list of texts, or one text naming several files between commas. The
+// HCL reader keeps no list's entries, so an empty list is refused rather
+// than read as none.
+Result<std::vector<std::string>> toFileList(const Value& value) {
+  if (value.kind == Value::Kind::Other && value.text == "a list") {
+    if (!value.entries.empty()) return value.entries;
+    return fail(
+        "a list that is empty or not read here; write the files in one text, "
+        "separated by commas");
+  }
+  Result<std::string> text = toText(value);
+  if (!text) return fail("cannot use " + describe(value) + " as a list of files");
+  return splitFileList(*text);
 }
 
 // The labels table's entries, read as "labels.name" keys. An entry that
@@ -208,6 +229,17 @@ Status decode(const Values& file, const Values& defaults, Config& into) {
   word("paper", parsePaper, into.Paper);
   word("lang", parseLang, into.Lang);
   decodeLabels(file, into.Labels, problems);
+  word("accent_color", parseColor, into.AccentColor);
+  word("font_body", parseFontFamily, into.FontBody);
+  word("font_heading", parseFontFamily, into.FontHeading);
+  word("color_scheme", parseColorScheme, into.ColorScheme);
+  if (const Value* v = lookup("style_add")) {
+    if (auto files = toFileList(*v)) {
+      into.StyleAdd = std::move(*files);
+    } else {
+      problems.push_back("style_add: " + files.error().message);
+    }
+  }
   if (problems.empty()) return {};
   std::string message = problems.size() == 1
                             ? std::string("1 setting could not be decoded:")

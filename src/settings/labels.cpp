@@ -11,7 +11,7 @@ namespace quirel::settings {
 
 namespace {
 
-constexpr std::array<Label, 22> kLabels = {{
+constexpr std::array<Label, 23> kLabels = {{
     {"contents", "Contents"},
     {"sections", "Sections"},
     {"appendix", "Appendix"},
@@ -21,6 +21,7 @@ constexpr std::array<Label, 22> kLabels = {{
     {"speaker_notes", "Speaker notes"},
     {"full_screen", "Full screen"},
     {"presenter_view", "Presenter view"},
+    {"dark_mode", "Dark mode"},
     {"previous", "Previous"},
     {"next", "Next"},
     {"previous_section", "Previous section"},
@@ -53,6 +54,7 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Vortragsnotizen",
       "Vollbild",
       "Referentenansicht",
+      "Dunkler Modus",
       "Zurück",
       "Weiter",
       "Vorheriger Abschnitt",
@@ -76,6 +78,7 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Notas del orador",
       "Pantalla completa",
       "Vista del presentador",
+      "Modo oscuro",
       "Anterior",
       "Siguiente",
       "Sección anterior",
@@ -99,6 +102,7 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Notes de l’orateur",
       "Plein écran",
       "Mode présentateur",
+      "Mode sombre",
       "Précédent",
       "Suivant",
       "Section précédente",

@@ -25,8 +25,19 @@ Value convert(const nlohmann::json& node) {
       return Value::of(node.get<double>());
     case nlohmann::json::value_t::string:
       return Value::of(node.get<std::string>());
-    case nlohmann::json::value_t::array:
-      return Value::other("a list");
+    case nlohmann::json::value_t::array: {
+      std::vector<std::string> entries;
+      for (const auto& entry : node) {
+        if (entry.is_string()) {
+          entries.push_back(entry.get<std::string>());
+        } else if (entry.is_primitive() && !entry.is_null()) {
+          entries.push_back(entry.dump());
+        } else {
+          return Value::other("a list of lists or mappings");
+        }
+      }
+      return Value::list(std::move(entries));
+    }
     case nlohmann::json::value_t::object:
       return Value::other("an object");
     default:

@@ -18,8 +18,15 @@ Value convert(const toml::node& node) {
       return Value::of(*node.value<double>());
     case toml::node_type::boolean:
       return Value::of(*node.value<bool>());
-    case toml::node_type::array:
-      return Value::other("a list");
+    case toml::node_type::array: {
+      std::vector<std::string> entries;
+      for (const toml::node& entry : *node.as_array()) {
+        const Value item = convert(entry);
+        if (item.kind != Value::Kind::Text) return Value::other("a list of lists or tables");
+        entries.push_back(item.text);
+      }
+      return Value::list(std::move(entries));
+    }
     case toml::node_type::table:
       return Value::other("a table");
     case toml::node_type::date:

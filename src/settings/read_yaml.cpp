@@ -59,8 +59,14 @@ Value convert(const YAML::Node& node) {
     case YAML::NodeType::Null:
     case YAML::NodeType::Undefined:
       return Value::null();
-    case YAML::NodeType::Sequence:
-      return Value::other("a list");
+    case YAML::NodeType::Sequence: {
+      std::vector<std::string> entries;
+      for (const YAML::Node& entry : node) {
+        if (!entry.IsScalar()) return Value::other("a list of lists or mappings");
+        entries.push_back(entry.Scalar());
+      }
+      return Value::list(std::move(entries));
+    }
     case YAML::NodeType::Map:
       return Value::other("a mapping");
     case YAML::NodeType::Scalar:

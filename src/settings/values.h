@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -18,13 +19,19 @@ struct Value {
   long long integer = 0;
   double number = 0;
   std::string text;  // the text, or for Other what it is: "a list", "a table", ...
+  // For a list whose every entry is a text, number or boolean: the entries
+  // as written, for the settings that take several values.
+  std::vector<std::string> entries;
 
   static Value null() { return {}; }
-  static Value of(bool b) { return {Kind::Bool, b, 0, 0, {}}; }
-  static Value of(long long i) { return {Kind::Integer, false, i, 0, {}}; }
-  static Value of(double d) { return {Kind::Float, false, 0, d, {}}; }
-  static Value of(std::string s) { return {Kind::Text, false, 0, 0, std::move(s)}; }
-  static Value other(std::string what) { return {Kind::Other, false, 0, 0, std::move(what)}; }
+  static Value of(bool b) { return {Kind::Bool, b, 0, 0, {}, {}}; }
+  static Value of(long long i) { return {Kind::Integer, false, i, 0, {}, {}}; }
+  static Value of(double d) { return {Kind::Float, false, 0, d, {}, {}}; }
+  static Value of(std::string s) { return {Kind::Text, false, 0, 0, std::move(s), {}}; }
+  static Value other(std::string what) { return {Kind::Other, false, 0, 0, std::move(what), {}}; }
+  static Value list(std::vector<std::string> entries) {
+    return {Kind::Other, false, 0, 0, "a list", std::move(entries)};
+  }
 
   bool operator==(const Value&) const = default;
 };

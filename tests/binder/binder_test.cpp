@@ -219,11 +219,13 @@ TEST_F(BindTest, SectionPagesLeadToTheirNeighboursAndLinksStayInTheBook) {
     ASSERT_FALSE(nav.empty());
     EXPECT_EQ(nav.find("rel=\"prev\"") != std::string::npos, *c.previous != '\0') << nav;
     EXPECT_EQ(nav.find("rel=\"next\"") != std::string::npos, *c.next != '\0') << nav;
-    if (*c.previous)
+    if (*c.previous) {
       EXPECT_NE(nav.find("rel=\"prev\" href=\"" + std::string(c.previous)), std::string::npos)
           << nav;
-    if (*c.next)
+    }
+    if (*c.next) {
       EXPECT_NE(nav.find("rel=\"next\" href=\"" + std::string(c.next)), std::string::npos) << nav;
+    }
   }
 
   const std::string alpha = read("a.html");

@@ -135,6 +135,7 @@ describe('buttons', () => {
       ['btnNotes', 'Speaker notes (n)', 'Speaker notes (n)'],
       ['btnFullscreen', 'Full screen (f)', 'Full screen (f)'],
       ['btnPresenter', 'Presenter view (p)', 'Presenter view (p)'],
+      ['btnScheme', 'Dark mode (d)', 'Dark mode (d)'],
     ]);
   });
 

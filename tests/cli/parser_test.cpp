@@ -33,7 +33,7 @@ Ran run(std::vector<std::string> args, Outcome result = Outcome::Succeeded) {
       return result;
     };
   };
-  auto root = buildCommandTree({record("render"), record("bind"), "1.2.3"});
+  auto root = buildCommandTree({record("render"), record("bind"), "1.2.3", record("theme export")});
   std::ostringstream out, err;
   Io io{out, err};
   r.status = runCommandTree(*root, args, io);
@@ -45,7 +45,7 @@ Ran run(std::vector<std::string> args, Outcome result = Outcome::Succeeded) {
 // The tree as the program builds it, with actions that do nothing.
 std::unique_ptr<Command> tree() {
   Action none = [](Command&, const std::vector<std::string>&, Io&) { return Outcome::Succeeded; };
-  return buildCommandTree({none, none, "1.2.3"});
+  return buildCommandTree({none, none, "1.2.3", none});
 }
 
 TEST(Parser, FlagSyntaxReachesTheAction) {
@@ -261,6 +261,7 @@ TEST(Help, Texts) {
             "  completion  Generate the autocompletion script for the specified shell\n"
             "  help        Help about any command\n"
             "  render      Renders each markdown file to a page\n"
+            "  theme       Start a theme from the built-in one\n"
             "  version     Print the version of quirel\n"
             "\n"
             "Flags:\n"

@@ -166,7 +166,7 @@ TEST_F(Console, AFailedRunKeepsTheEarlierPage) {
   write("ghost.html", "yesterday");
   write("talk.html", "yesterday");
   write("index.html", "yesterday's cover");
-  write("templates/broken.tmpl", "{{define \"frontmatter\"}}{{end}}");
+  write("templates/broken.tmpl", "{{define \"frontmatter\"}}{{if}}{{end}}");
   write("broken.yaml", "tmpl_path: " + (dir / "templates/*").string() + "\n");
   write("book/03_gone.md", "# Gone\n");
   write("book/_index.md", "---\ncollection_title: Book\n---\n- [A](01_a.md)\n- [C](03_gone.md)\n");
@@ -177,7 +177,8 @@ TEST_F(Console, AFailedRunKeepsTheEarlierPage) {
       {{"render", "ghost.md"}, 1, {"! failed to render file=ghost\\.md .*"}, {}, {}},
       {{"-c", "broken.yaml", "render", "talk.md"},
        1,
-       {"! failed to render file=talk\\.md err=.*index.*"},
+       {"! failed to render file=talk\\.md err=.*broken\\.tmpl: template .*frontmatter.* line 1: "
+        ".*"},
        {},
        {}},
       {{"bind", "book/_index.md"}, 1, {"...", "! failed to render .*03_gone.*"}, {}, {}},

@@ -12,6 +12,7 @@
 #include "page/presentation.h"
 #include "page/template.h"
 #include "scratch_dir.h"
+#include "settings/labels.h"
 
 namespace quirel::page {
 namespace {
@@ -98,11 +99,45 @@ TEST_F(OverrideFiles, ASubFolderRefusesTheWholeSet) {
   EXPECT_EQ(log_, "");
 }
 
-TEST_F(OverrideFiles, AFileThatDoesNotParseRefusesTheWholeSet) {
+TEST_F(OverrideFiles, AFileThatDoesNotParseIsAnErrorNamingItsLine) {
   write("a.tmpl", "{{define \"frontmatter\"}}from a{{end}}");
-  write("b.tmpl", "{{define \"frontmatter\"}}{{if}}{{end}}");
-  EXPECT_EQ(whichSet(loadTemplates(in("*"))), "builtin");
-  EXPECT_NE(log_.find(templatesWarning), std::string::npos);
+  std::string broken = write("b.tmpl", "\n{{define \"frontmatter\"}}\n{{if}}{{end}}");
+  auto set = loadTemplates(in("*"));
+  ASSERT_FALSE(set);
+  EXPECT_EQ(set.error().message,
+            broken + ": template \"frontmatter\" line 3: missing value for command");
+  EXPECT_EQ(log_, "");
+}
+
+TEST_F(OverrideFiles, TemplatesLeftOutStayBuiltIn) {
+  write("frontmatter.tmpl", "{{define \"frontmatter\"}}mine{{end}}");
+  auto set = loadTemplates(in("*"));
+  ASSERT_TRUE(set) << set.error().message;
+  EXPECT_EQ(whichSet(set), "mine");
+  auto builtin = builtinTemplates();
+  presentationData data;
+  // The page's own words, as every page has them.
+  for (const settings::Label& word : settings::labelNames()) {
+    data.Labels.emplace_back(word.name, word.english);
+  }
+  auto index = executeTemplate(*set, "index", toValue(data));
+  ASSERT_TRUE(index);
+  EXPECT_EQ(*index, *executeTemplate(*builtin, "index", toValue(data)));
+  // The built-in cover calls the writer's metadata block.
+  auto cover = executeTemplate(*set, "cover", toValue(data));
+  ASSERT_TRUE(cover);
+  EXPECT_NE(cover->find("<div class=\"cover\">"), std::string::npos);
+  EXPECT_NE(cover->find("mine"), std::string::npos);
+}
+
+TEST_F(OverrideFiles, AnExportedSourceGivesTheCompactBuiltInFile) {
+  auto source = readBuiltin("sources/assets/styles/web.css");
+  auto compact = readBuiltin("assets/styles/web.css");
+  ASSERT_TRUE(source && compact);
+  EXPECT_EQ(*loadAsset(write("web.css", *source), "assets/styles/web.css"), *compact);
+  // One byte more is the writer's file.
+  std::string edited = std::string(*source) + " ";
+  EXPECT_EQ(*loadAsset(write("edited.css", edited), "assets/styles/web.css"), edited);
 }
 
 TEST_F(OverrideFiles, AnEmptyPatternUsesTheBuiltInSetSilently) {

@@ -99,10 +99,11 @@ TEST_F(Pages, CoverFragment) {
   EXPECT_NE(cover.find("<ol></ol>"), std::string::npos) << cover;
 }
 
-TEST_F(Pages, MissingTemplateIsAnError) {
+TEST_F(Pages, UnknownTemplateIsAnError) {
+  // An override file adds to the built-in set; a name in neither is unknown.
   write("t/frontmatter.tmpl", "{{define \"other\"}}x{{end}}");
   config.TemplatePath = (dir_ / "t" / "*").string();
-  auto out = renderFragment(config, "frontmatter", {});
+  auto out = renderFragment(config, "nowhere", {});
   ASSERT_FALSE(out);
   EXPECT_TRUE(out.error().message.ends_with("is undefined")) << out.error().message;
   EXPECT_EQ(log_, "");
@@ -121,6 +122,7 @@ TEST_F(Pages, DocumentSkeleton) {
   EXPECT_TRUE(
       page.starts_with("<!DOCTYPE html><html lang=\"en\"><head><meta charset=\"UTF-8\">"
                        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+                       "<meta name=\"color-scheme\" content=\"light dark\">"
                        "<link rel=\"icon\" type=\"image/x-icon\" href=\"data:image/svg+xml,"))
       << page.substr(0, 300);
   auto has = [&](std::string_view part) { EXPECT_NE(page.find(part), std::string::npos) << part; };

@@ -99,9 +99,9 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
 }
 
 TEST_F(RenderFiles, FailingFragmentIsLeftOut) {
-  // A template set without a "frontmatter" template makes the fragment fail.
+  // A "frontmatter" template that calls one nobody defined fails when run.
   std::filesystem::create_directories(dir_ / "templates");
-  write("templates/only.tmpl", "{{define \"index\"}}page{{end}}");
+  write("templates/only.tmpl", "{{define \"frontmatter\"}}{{template \"nowhere\" .}}{{end}}");
   config.TemplatePath = (dir_ / "templates" / "*").string();
   std::string titled = write("titled.md", "# Title\n\ntext\n");
   std::string untitled = write("untitled.md", "text\n");

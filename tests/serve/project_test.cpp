@@ -137,5 +137,19 @@ TEST_F(ProjectTest, WatchListHoldsSourcesImagesAndSettings) {
   EXPECT_EQ(list.files.size(), 4u);
 }
 
+TEST_F(ProjectTest, WatchListHoldsTheAddedStylesheets) {
+  write("one.md", "# One\n");
+  Project project = makeProject(ProjectKind::Documents, {path("one.md")});
+  const std::vector<std::string> before = config.StyleAdd;
+  config.StyleAdd = {path("house.css"), path("print.css")};
+  buildAll(project);
+  WatchList list = inputsOf(project);
+  config.StyleAdd = before;
+  for (const char* name : {"one.md", "house.css", "print.css"}) {
+    EXPECT_NE(std::find(list.files.begin(), list.files.end(), path(name)), list.files.end())
+        << name;
+  }
+}
+
 }  // namespace
 }  // namespace quirel::serve

@@ -10,7 +10,7 @@
  * them, this one first, into assets/scripts/script.js, which every page
  * carries. This one reads the page; presenting.js moves between sections and
  * runs the presenter view; layout.js keeps headings' words whole and tables'
- * headers on every printed page.
+ * headers on every printed page; scheme.js switches between light and dark.
  *
  * Every function is global so that the page's inline handlers reach it. The
  * state is in the elements' classes, in the heading tracker, in the target of
@@ -92,6 +92,9 @@ function onKeyDown(event) {
       break;
     case 'p':
       togglePresenter();
+      break;
+    case 'd':
+      toggleColorScheme();
       break;
     default:
       if (!takesKeys(event.target) && navigate(event)) {
@@ -420,5 +423,7 @@ async function printDocument() {
     presenterClosed();
   }
   repeatTableHeadersOnPaper();
+  // The pages shown are the paper's, and paper is light.
+  document.documentElement.dataset.colorScheme = 'light';
   return window.PagedPolyfill.preview();
 }
