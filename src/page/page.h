@@ -23,6 +23,8 @@ struct pageContent {
   // A combined collection starts its printed pages at level-1 headings
   // unless the settings say otherwise.
   bool combined = false;
+  // markdown::kUses...: the markup whose styles and scripts the page carries.
+  std::uint8_t uses = 0;
 };
 
 // Executes a partial template ("frontmatter", "cover") without styles or scripts.

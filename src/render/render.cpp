@@ -70,6 +70,19 @@ void dropNotes(markdown::Node& root) {
       [](markdown::Node&) {});
 }
 
+// The parser counts lines from the end of the front matter; a formula is
+// named by its line in the file.
+void countLinesFromFileStart(markdown::Node& root, int frontMatterLines) {
+  if (frontMatterLines == 0) return;
+  markdown::walkTree(
+      root,
+      [&](markdown::Node& node) {
+        if (node.kind == markdown::NodeKind::Math) node.start += frontMatterLines;
+        return markdown::WalkAction::Continue;
+      },
+      [](markdown::Node&) {});
+}
+
 }  // namespace
 
 void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
@@ -110,6 +123,10 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (config.ShowAST) markdown::showAST(*tree);
   if (config.LeaveOutNotes) dropNotes(*tree);
   rewriteLinks(*tree, collection.links);
+  if (tree->uses & markdown::kUsesMath) {
+    const std::string_view frontMatter(text->data(), text->size() - body.size());
+    countLinesFromFileStart(*tree, static_cast<int>(std::ranges::count(frontMatter, '\n')));
+  }
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
@@ -123,6 +140,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (section < 1) result.ToC = generateToC(result.Headings);
   result.Footnotes = generateFootnotes(config, *tree, section);
   result.frontMatter = std::move(frontMatter);
+  result.uses = tree->uses;
   for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
@@ -142,6 +160,7 @@ Result<std::string> Render(const Config& config, const std::string& path,
   content.ToC = std::move(rendered->ToC);
   content.Footnotes = std::move(rendered->Footnotes);
   content.CollectionPage = collection.coverPage;
+  content.uses = rendered->uses;
   auto document = page::renderDocument(pageConfig, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);
