@@ -44,8 +44,8 @@ TEST(CodeInfo, ExtrasAreReadBesideTheLanguage) {
 // An info string with any word that is no extra keeps its old meaning: all
 // of it is the language, as the highlighter was always given it.
 TEST(CodeInfo, AnythingElseIsAllLanguage) {
-  for (const char* info : {"go extra words", "go hl_lines=\"x\"", "go hl_lines=\"4-2\"",
-                           "go {0}", "go title=\"\"", "go {.numberLines", "ruby startline=3"}) {
+  for (const char* info : {"go extra words", "go hl_lines=\"x\"", "go hl_lines=\"4-2\"", "go {0}",
+                           "go title=\"\"", "go {.numberLines", "ruby startline=3"}) {
     SCOPED_TRACE(info);
     const CodeInfo read = readCodeInfo(info);
     EXPECT_EQ(read.language, info);
