@@ -388,6 +388,7 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
   content.combined = true;
+  for (const render::renderedSection& section : rendered) content.uses |= section.uses;
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));

@@ -140,11 +140,12 @@ void Node::operator delete(Node* node, std::destroying_delete_t) noexcept {
 }
 
 std::string_view kindName(NodeKind kind) {
-  static constexpr std::array<std::string_view, 27> kNames = {
-      "Document",  "BlockQuote", "List",      "Item",  "Paragraph", "Heading",   "HorizontalRule",
-      "Emph",      "Strong",     "Del",       "Link",  "Image",     "Text",      "HTMLBlock",
-      "CodeBlock", "Softbreak",  "Hardbreak", "Code",  "HTMLSpan",  "Table",     "TableCell",
-      "TableHead", "TableBody",  "TableRow",  "Notes", "Term",      "Definition"};
+  static constexpr std::array<std::string_view, 29> kNames = {
+      "Document",       "BlockQuote", "List",       "Item",      "Paragraph", "Heading",
+      "HorizontalRule", "Emph",       "Strong",     "Del",       "Link",      "Image",
+      "Text",           "HTMLBlock",  "CodeBlock",  "Softbreak", "Hardbreak", "Code",
+      "HTMLSpan",       "Table",      "TableCell",  "TableHead", "TableBody", "TableRow",
+      "Notes",          "Term",       "Definition", "Math",      "Callout"};
   return kNames[static_cast<size_t>(kind)];
 }
 
@@ -158,6 +159,7 @@ bool isLeaf(NodeKind kind) {
     case NodeKind::Hardbreak:
     case NodeKind::Code:
     case NodeKind::HTMLSpan:
+    case NodeKind::Math:
       return true;
     default:
       return false;

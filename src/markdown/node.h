@@ -40,6 +40,8 @@ enum class NodeKind : std::uint8_t {
   Notes,       // speaker notes: an HTML comment block, its text parsed as Markdown
   Term,        // definition list: a term
   Definition,  // definition list: one definition of the terms before it
+  Math,        // a formula in TeX: inline, or displayed as a block of its own
+  Callout,     // a block quote opened by a marker such as [!NOTE]
 };
 
 // The name the tree dump and the log lines print ("Document", "CodeBlock"...).
@@ -53,6 +55,11 @@ enum class Task : std::uint8_t { None, Open, Done };
 
 // The alignment of a table column, from its delimiter row.
 enum class Align : std::uint8_t { None, Left, Center, Right };
+
+// Markup whose styles or scripts a page carries only when it is used.
+inline constexpr std::uint8_t kUsesMath = 1;
+inline constexpr std::uint8_t kUsesCallouts = 2;
+inline constexpr std::uint8_t kUsesCodeExtras = 4;
 
 // List flags as the renderer sees them.
 inline constexpr int kListNumbered = 1;
@@ -117,14 +124,17 @@ struct Node {
   bool fromArena = activeArena != nullptr;  // where operator new took the node from
   bool tight = true;                        // List: items not separated by blank lines
   bool internal = false;                    // Link: leads to a page of the same collection
+  bool display = false;                     // Math: a displayed formula
+  std::uint8_t uses = 0;                    // Document: kUses... of the markup below
   int level = 0;                            // Heading: 1 to 6
   Node* parent = nullptr;
   NodeList children;
-  TreeString literal;          // Notes: the comment as written
+  TreeString literal;          // Notes: the comment as written; Math: the TeX
   std::uint8_t listFlags = 0;  // List: 16 bulleted, 17 numbered, 18 definition list
   Task task = Task::None;      // Item
   Align align = Align::None;   // TableCell
-  int start = 1;               // List, numbered: the number of its first item
+  int start = 1;               // List, numbered: the number of its first item; Math: its line;
+                               // Callout: its kind
   int footnoteNumber = 0;      // Link: > 0 exactly when it is a footnote reference
   int line = 0;                // Link: the line of the text it starts on, from 1; 0: unknown
   TreeString info;             // CodeBlock: the info string after the fence; Link, Image: the title

@@ -10,10 +10,13 @@
 #include <vector>
 
 #include "common/utf8.h"
+#include "markdown/callout.h"
+#include "markdown/code_info.h"
 #include "markdown/definition_list.h"
 #include "markdown/footnote_numbering.h"
 #include "markdown/inline_comments.h"
 #include "markdown/long_references.h"
+#include "markdown/math.h"
 
 // Node types of the bundled extensions: exported by the library, missing
 // from its installed headers.
@@ -163,6 +166,12 @@ Align alignmentOf(uint8_t mark) {
   }
 }
 
+// A fenced block whose info string is "math" holds one displayed formula.
+bool isMathFence(std::string_view info) {
+  const std::string_view trimmed = utf8::trimSpace(info);
+  return trimmed == "math";
+}
+
 cmark_syntax_extension* tasklistExtension() {
   static cmark_syntax_extension* extension = cmark_find_syntax_extension("tasklist");
   return extension;
@@ -179,6 +188,7 @@ class Converter {
   std::unique_ptr<Node> convert(cmark_node* root) {
     auto document = std::make_unique<Node>(NodeKind::Document);
     NodeArenaScope arena(*document);
+    document_ = document.get();
     stack_.push_back({root, document.get(), {}});
     walkBelow(root);
     footnotes_.finish(*document);
@@ -199,6 +209,7 @@ class Converter {
     readInlineComments(root, markdown);
     keepLongReferencesAsText(root, markdown);
     Converter inner;
+    inner.document_ = document_;
     inner.stack_.push_back({root, notes, {}});
     inner.walkBelow(root);
     cmark_node_free(root);
@@ -273,7 +284,11 @@ class Converter {
         appendNode(current(), NodeKind::Hardbreak);
         return;
       case CMARK_NODE_CODE:
-        appendNode(current(), NodeKind::Code)->literal = literalOf(node);
+        if (isMath(node)) {
+          appendMath(literalOf(node), isDisplayMath(node), node->start_line);
+        } else {
+          appendNode(current(), NodeKind::Code)->literal = literalOf(node);
+        }
         return;
       case CMARK_NODE_HTML_INLINE:
         appendNode(current(), NodeKind::HTMLSpan)->literal = literalOf(node);
@@ -286,9 +301,14 @@ class Converter {
         }
         return;
       case CMARK_NODE_CODE_BLOCK: {
+        if (isMathFence(viewOf(node->as.code.info))) {
+          appendMath(literalOf(node), true, node->start_line + 1);
+          return;
+        }
         Node* code = appendNode(current(), NodeKind::CodeBlock);
         code->literal = literalOf(node);
         code->info = viewOf(node->as.code.info);
+        if (hasCodeExtras(code->info)) document_->uses |= kUsesCodeExtras;
         return;
       }
       case CMARK_NODE_THEMATIC_BREAK:
@@ -305,6 +325,14 @@ class Converter {
       if (const int line = cmark_node_get_start_line(at); line > 0) return line;
     }
     return 0;
+  }
+
+  void appendMath(std::string_view tex, bool display, int line) {
+    Node* math = appendNode(current(), NodeKind::Math);
+    math->literal = tex;
+    math->display = display;
+    math->start = line;
+    document_->uses |= kUsesMath;
   }
 
   // Pushes the node that the source's children go into.
@@ -406,6 +434,10 @@ class Converter {
     if (!frame.closing.empty()) appendText(frame.target, frame.closing);
     if (cmark_node_get_type(node) == CMARK_NODE_HEADING) stripHeadingId(frame.target);
     if (cmark_node_get_type(node) == CMARK_NODE_FOOTNOTE_DEFINITION) footnotes_.endDefinition();
+    if (cmark_node_get_type(node) == CMARK_NODE_BLOCK_QUOTE) {
+      readCallout(*frame.target);
+      if (frame.target->kind == NodeKind::Callout) document_->uses |= kUsesCallouts;
+    }
   }
 
   // The header row goes into a head section, every other row into the
@@ -442,6 +474,7 @@ class Converter {
   }
 
   std::vector<Frame> stack_;
+  Node* document_ = nullptr;
   FootnoteNumbering footnotes_;
   int column_ = 0;  // of the next cell in the current table row
 };
@@ -452,6 +485,7 @@ void initParser() {
   static const bool registered = [] {
     cmark_gfm_core_extensions_ensure_registered();
     definitionListExtension();
+    mathExtension();
     return true;
   }();
   (void)registered;
@@ -471,6 +505,7 @@ cmark_parser* newParser(Syntax syntax) {
       cmark_parser_attach_syntax_extension(parser, extension);
     }
   }
+  cmark_parser_attach_syntax_extension(parser, mathExtension());
   return parser;
 }
 

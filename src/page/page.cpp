@@ -1,7 +1,9 @@
 #include "page/page.h"
 
+#include "markdown/node.h"
 #include "page/added_styles.h"
 #include "page/assets.h"
+#include "page/builtin_files.h"
 #include "page/fonts.h"
 #include "page/paged.h"
 #include "page/presentation.h"
@@ -39,6 +41,29 @@ std::string paperRule(const settings::Paper& paper) {
 settings::PageBreak pageBreakFor(const Config& config, bool combined) {
   if (config.PageBreak != settings::PageBreak::Auto) return config.PageBreak;
   return combined ? settings::PageBreak::H1 : settings::PageBreak::H2;
+}
+
+// The styles of the markup the page uses, and only those, so that a page
+// without it is as it always was.
+Result<std::string> markupStyle(std::uint8_t uses) {
+  struct Part {
+    std::uint8_t use;
+    std::string_view file;
+  };
+  static constexpr Part kParts[] = {
+      {markdown::kUsesCallouts, "assets/styles/callouts.css"},
+      {markdown::kUsesCodeExtras, "assets/styles/code-blocks.css"},
+      {markdown::kUsesMath, "assets/styles/math.engine.css"},
+      {markdown::kUsesMath, "assets/styles/math.css"},
+  };
+  std::string style;
+  for (const Part& part : kParts) {
+    if ((uses & part.use) == 0) continue;
+    auto bytes = readBuiltin(part.file);
+    if (!bytes) return std::unexpected(bytes.error());
+    style.append(*bytes);
+  }
+  return style;
 }
 
 }  // namespace
@@ -84,6 +109,14 @@ Result<std::string> renderDocument(const Config& config, const pageContent& cont
   data.ColorScheme = settings::colorSchemeContent(config.ColorScheme);
   data.Paged = std::move(*paged);
   data.Script = std::move(*script);
+  auto markup = markupStyle(content.uses);
+  if (!markup) return std::unexpected(markup.error());
+  data.MarkupStyle = std::move(*markup);
+  if (content.uses & markdown::kUsesMath) {
+    auto math = loadMathScript();
+    if (!math) return std::unexpected(math.error());
+    data.Math = std::move(*math);
+  }
   return executeTemplate(*templates, "index", toValue(data));
 }
 

@@ -27,6 +27,8 @@ struct pageContent {
   // The neighbouring pages of a collection's page; empty paths: none.
   Section Previous;
   Section Next;
+  // markdown::kUses...: the markup whose styles and scripts the page carries.
+  std::uint8_t uses = 0;
 };
 
 // The built-in templates with those of tmpl_path over them (see assets.h).

@@ -11,18 +11,34 @@ namespace {
 
 constexpr std::string_view kLoader = "assets/scripts/paged.loader.js";
 constexpr std::string_view kMarker = "QUIREL-PACKED-POLYFILL";
+constexpr std::string_view kMathLoader = "assets/scripts/math.loader.js";
+constexpr std::string_view kMathMarker = "QUIREL-PACKED-MATH";
+
+// The loader named `name` with the packed bytes of `what` in place of its marker.
+Result<std::string> packInto(std::string_view name, std::string_view what, std::string_view loader,
+                             std::string_view marker, std::string_view gzipped) {
+  std::size_t at = loader.find(marker);
+  if (at == std::string_view::npos)
+    return fail(concat(name, ": the ", what, "'s marker is missing"));
+  std::string packed = base64Encode(gzipped);
+  std::string script;
+  script.reserve(loader.size() - marker.size() + packed.size());
+  script.append(loader, 0, at).append(packed).append(loader, at + marker.size());
+  return script;
+}
 
 }  // namespace
 
 Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped) {
-  std::size_t at = loader.find(kMarker);
-  if (at == std::string_view::npos)
-    return fail(concat(kLoader, ": the polyfill's marker is missing"));
-  std::string packed = base64Encode(gzipped);
-  std::string script;
-  script.reserve(loader.size() - kMarker.size() + packed.size());
-  script.append(loader, 0, at).append(packed).append(loader, at + kMarker.size());
-  return script;
+  return packInto(kLoader, "polyfill", loader, kMarker, gzipped);
+}
+
+Result<std::string> loadMathScript() {
+  auto bundle = readBuiltin("assets/scripts/math.engine.js.gz");
+  if (!bundle) return std::unexpected(bundle.error());
+  auto loader = readBuiltin(kMathLoader);
+  if (!loader) return std::unexpected(loader.error());
+  return packInto(kMathLoader, "typesetter", *loader, kMathMarker, *bundle);
 }
 
 Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen) {

@@ -17,4 +17,9 @@ Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen =
 // The loader with the packed polyfill in place of its marker.
 Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped);
 
+// The math typesetter for pages with formulas: its loader with the engine
+// gzip-compressed in Base64 in place of the marker, unpacked by the browser
+// when the page opens.
+Result<std::string> loadMathScript();
+
 }  // namespace quirel::page

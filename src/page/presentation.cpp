@@ -54,6 +54,8 @@ Value toValue(const presentationData& data) {
   page.add("OutputStyle", Value::ofText(data.OutputStyle, ValueKind::css));
   page.add("Paged", Value::ofText(data.Paged, ValueKind::script));
   page.add("Script", Value::ofText(data.Script, ValueKind::script));
+  page.add("MarkupStyle", Value::ofText(data.MarkupStyle, ValueKind::css));
+  page.add("Math", Value::ofText(data.Math, ValueKind::script));
   return page;
 }
 

@@ -12,7 +12,9 @@ namespace quirel::page {
 
 // The record every template is executed with. The members after FrontMatter
 // are trusted and inserted unchanged: Body, ToC and Footnotes as HTML,
-// BaseStyle and OutputStyle as CSS, Paged and Script as JavaScript.
+// BaseStyle, OutputStyle and MarkupStyle as CSS, Paged, Script and Math as
+// JavaScript. MarkupStyle and Math are empty unless the page uses the markup
+// they are for.
 struct presentationData {
   quirel::FrontMatter FrontMatter;
   std::string Body;
@@ -22,6 +24,8 @@ struct presentationData {
   std::string OutputStyle;
   std::string Paged;
   std::string Script;
+  std::string MarkupStyle;
+  std::string Math;
   std::string CollectionPage;  // a text, escaped where it is inserted
   std::string Title;           // a text
   std::string PageBreak;       // "h1", "h2" or "none"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "format/balance.h"
+#include "render/emoji.h"
 #include "render/inline.h"
 #include "render/text.h"
 
@@ -101,11 +102,14 @@ void appendLeaf(std::string& out, const Node& leaf, const Config& config) {
     case NodeKind::Code:
       appendInlineCode(out, leaf);
       return;
+    case NodeKind::Math:
+      appendMath(out, leaf, false);
+      return;
     case NodeKind::Hardbreak:
       out += "<br/>";
       return;
     default:
-      appendEscapedText(out, leaf.literal);
+      appendTextWithEmoji(out, leaf.literal);
       return;
   }
 }

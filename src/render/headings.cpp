@@ -22,7 +22,7 @@ std::string PageIds::claim(std::string slug) {
 std::string plainText(const Node& heading) {
   std::string text;
   markdown::walk(heading, [&](const Node& node) {
-    if (node.kind == NodeKind::Text || node.kind == NodeKind::Code) {
+    if (node.kind == NodeKind::Text || node.kind == NodeKind::Code || node.kind == NodeKind::Math) {
       text.append(node.literal);
     } else if (node.kind == NodeKind::Hardbreak) {
       text.push_back(' ');

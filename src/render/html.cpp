@@ -6,7 +6,9 @@
 #include "format/balance.h"
 #include "highlight/highlight.h"
 #include "log/log.h"
+#include "render/callout.h"
 #include "render/code_block.h"
+#include "render/emoji.h"
 #include "render/inline.h"
 #include "render/raw_html.h"
 #include "render/text.h"
@@ -57,6 +59,18 @@ bool holdsLoneImage(const Node& paragraph) {
   return image != nullptr;
 }
 
+// A displayed formula with nothing but blanks around it in its paragraph
+// stands as a block of its own.
+bool holdsLoneFormula(const Node& paragraph) {
+  const Node* math = nullptr;
+  for (const auto& child : paragraph.children) {
+    if (child->kind == NodeKind::Text && trimSpace(child->literal).empty()) continue;
+    if (child->kind != NodeKind::Math || !child->display || math != nullptr) return false;
+    math = child.get();
+  }
+  return math != nullptr;
+}
+
 bool standsAsFigure(const Node& image) {
   return image.parent != nullptr && image.parent->kind == NodeKind::Paragraph &&
          holdsLoneImage(*image.parent);
@@ -67,7 +81,7 @@ bool standsAsFigure(const Node& image) {
 // their words would run together. A lone image's figure is a block itself.
 bool writesParagraphElement(const Node& paragraph) {
   const Node* parent = paragraph.parent;
-  if (parent == nullptr || holdsLoneImage(paragraph)) return false;
+  if (parent == nullptr || holdsLoneImage(paragraph) || holdsLoneFormula(paragraph)) return false;
   if (parent->kind == NodeKind::Item) {
     return parent->parent == nullptr || !parent->parent->tight;
   }
@@ -171,6 +185,9 @@ class Writer {
       case NodeKind::Paragraph:
         if (writesParagraphElement(node)) out_ += "<p>";
         return true;
+      case NodeKind::Callout:
+        appendCalloutStart(out_, config_, node);
+        return true;
       case NodeKind::TableCell:
         out_ += node.header ? "<th" : "<td";
         out_ += cellStyle(node.align);
@@ -230,6 +247,8 @@ class Writer {
     switch (node.kind) {
       case NodeKind::BlockQuote:
         return {"<blockquote>", "</blockquote>"};
+      case NodeKind::Callout:
+        return {{}, "</div>"};
       case NodeKind::Item:
         return {"<li>", "</li>"};
       case NodeKind::Term:
@@ -357,14 +376,20 @@ class Writer {
       case NodeKind::CodeBlock:
         out_ += renderCodeBlock(leaf.info, leaf.literal, highlight::highlightCode);
         return;
+      case NodeKind::Math:
+        appendMath(out_, leaf,
+                   !holdsInlineContent(parent->kind) ||
+                       (parent->kind == NodeKind::Paragraph && holdsLoneFormula(*parent)));
+        return;
       default:
         break;
     }
     if (!holdsInlineContent(parent->kind)) return;
     switch (leaf.kind) {
       case NodeKind::Text:
-        appendEscapedText(out_, parent->kind == NodeKind::Heading ? headingEdgesTrimmed(leaf)
-                                                                  : std::string_view(leaf.literal));
+        appendTextWithEmoji(out_, parent->kind == NodeKind::Heading
+                                      ? headingEdgesTrimmed(leaf)
+                                      : std::string_view(leaf.literal));
         return;
       case NodeKind::Code:
         appendInlineCode(out_, leaf);

@@ -37,6 +37,29 @@ void appendInlineCode(std::string& out, const markdown::Node& code) {
   out += "</code>";
 }
 
+void appendMath(std::string& out, const markdown::Node& math, bool block) {
+  const std::string_view element = block ? "div" : "span";
+  out += '<';
+  out += element;
+  out += math.display ? " class=\"math math-display\"" : " class=\"math\"";
+  out += " data-line=\"";
+  out += std::to_string(math.start);
+  out += "\">";
+  // Line breaks as references, which the page's formatting keeps: a TeX
+  // comment ends at its line's end.
+  std::string_view tex = math.literal;
+  for (size_t newline = tex.find('\n'); newline != std::string_view::npos;
+       newline = tex.find('\n')) {
+    out += escapeCode(tex.substr(0, newline));
+    out += "&#10;";
+    tex.remove_prefix(newline + 1);
+  }
+  out += escapeCode(tex);
+  out += "</";
+  out += element;
+  out += '>';
+}
+
 void appendRawHtml(std::string& out, std::string_view html, const Config& config) {
   if (config.LeaveOutNotes && html.starts_with("<!--")) return;
   appendFilteredHtml(out, html);

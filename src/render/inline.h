@@ -21,6 +21,11 @@ void appendFootnoteLink(std::string& out, const markdown::Node& link, int sectio
 
 void appendInlineCode(std::string& out, const markdown::Node& code);
 
+// A formula's TeX in the element the page's math script typesets; `block`
+// for a displayed formula that stands alone. The TeX is the fallback when
+// scripts do not run, and the line names it in the script's messages.
+void appendMath(std::string& out, const markdown::Node& math, bool block);
+
 // The writer's own HTML, as written but for the elements that would take
 // over the page; with --no-notes a comment is a note to self and is left out.
 void appendRawHtml(std::string& out, std::string_view html, const Config& config);

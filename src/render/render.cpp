@@ -82,6 +82,19 @@ void dropNotes(markdown::Node& root) {
       [](markdown::Node&) {});
 }
 
+// The parser counts lines from the end of the front matter; a formula is
+// named by its line in the file.
+void countLinesFromFileStart(markdown::Node& root, int frontMatterLines) {
+  if (frontMatterLines == 0) return;
+  markdown::walkTree(
+      root,
+      [&](markdown::Node& node) {
+        if (node.kind == markdown::NodeKind::Math) node.start += frontMatterLines;
+        return markdown::WalkAction::Continue;
+      },
+      [](markdown::Node&) {});
+}
+
 }  // namespace
 
 void rewriteLinks(markdown::Node& root, const LinkRewriter& links) {
@@ -127,6 +140,9 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (pageConfig.LeaveOutNotes) dropNotes(*tree);
   const std::vector<WrittenLink> links = localLinks(*tree, firstLineOf(*text, body));
   rewriteLinks(*tree, collection.links);
+  if (tree->uses & markdown::kUsesMath) {
+    countLinesFromFileStart(*tree, firstLineOf(*text, body) - 1);
+  }
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
@@ -142,6 +158,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (section < 1) result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
   result.Footnotes = generateFootnotes(pageConfig, *tree, section);
   result.frontMatter = std::move(frontMatter);
+  result.uses = tree->uses;
   for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
@@ -163,6 +180,7 @@ Result<std::string> Render(const Config& config, const std::string& path,
   content.CollectionPage = collection.coverPage;
   content.Previous = collection.previous;
   content.Next = collection.next;
+  content.uses = rendered->uses;
   auto document = page::renderDocument(pageConfig, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);

@@ -19,7 +19,8 @@ struct renderedSection {
   std::string ToC;
   FrontMatter frontMatter;
   std::vector<HeadingAnchor> Headings;  // what the body shows, in order; no tree behind them
-  Config config;  // the settings for its page: the front matter's over the caller's
+  Config config;          // the settings for its page: the front matter's over the caller's
+  std::uint8_t uses = 0;  // markdown::kUses...: what the page must carry
 };
 
 // Given a link's destination as written, the one to write instead, or

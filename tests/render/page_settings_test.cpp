@@ -117,14 +117,16 @@ TEST_F(PageSettings, ThePageWritesItsOwnWordsInItsLanguage) {
   auto page = Render(config,
                      write("doc.md",
                            "---\nlang: de\nlabels:\n  print: <Drucken & \"mehr\">\n---\n"
-                           "# Titel\n\n- [ ] eins\n- [x] zwei\n\nText.[^1]\n\n[^1]: Fuss.\n"),
+                           "# Titel\n\n- [ ] eins\n- [x] zwei\n\nText.[^1]\n\n> [!TIP]\n> Salz.\n\n"
+                           "[^1]: Fuss.\n"),
                      "", 0);
   ASSERT_TRUE(page) << page.error().message;
   for (const char* part :
        {"<html lang=\"de\">", "<nav class=\"toc\" aria-label=\"Inhalt\">", "aria-label=\"offen\"",
         "aria-label=\"erledigt\"", "<h2>Anhang</h2>", "<h2>Notizen</h2>", "aria-label=\"Tafel\"",
         "data-previous=\"Zurück\"", "aria-label=\"&lt;Drucken &amp; &#34;mehr&#34;&gt;\"",
-        "<span>&lt;Drucken &amp; &#34;mehr&#34;&gt;</span>"}) {
+        "<span>&lt;Drucken &amp; &#34;mehr&#34;&gt;</span>",
+        "<p class=\"callout-title\">Tipp</p>"}) {
     EXPECT_NE(page->find(part), std::string::npos) << part;
   }
   for (const char* english : {"aria-label=\"Contents\"", "<h2>Appendix</h2>", "\"to do\"",
