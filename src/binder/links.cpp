@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/path.h"
+#include "common/percent.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"
@@ -12,30 +13,6 @@
 namespace quirel::binder {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// "Field%20Notes.md" names the file "Field Notes.md"; a "%" without two hex
-// digits stays as it is.
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
-}
 
 const SectionTarget* targetOf(const std::vector<SectionTarget>& targets, const std::string& folder,
                               std::string_view file) {
