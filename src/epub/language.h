@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+namespace quirel::epub {
+
+// The language its front matter's `lang` gives the Markdown file at `path`,
+// or "" when it gives none (or none that is a language tag, which is
+// warned about).
+std::string frontMatterLanguage(const std::string& path);
+
+// "en", "pt-BR", "de-CH-1996": letters and digits in parts of one to
+// eight, the first all letters.
+bool isLanguageTag(const std::string& text);
+
+}  // namespace quirel::epub
