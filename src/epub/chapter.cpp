@@ -197,17 +197,6 @@ void addIds(const ParsedChapter& chapter, BookIds& ids) {
   ids[chapter.source->file].insert(found.begin(), found.end());
 }
 
-std::string documentStart(const std::string& title, const std::string& language) {
-  const std::string lang = escapeXml(language);
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-         "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
-         "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
-         lang + "\" xml:lang=\"" + lang + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
-         escapeXml(title) +
-         "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"../styles/reader.css\"/>\n"
-         "</head>\n";
-}
-
 ChapterXhtml writeChapter(const ParsedChapter& chapter, const BookIds& ids,
                           const std::string& language, MediaStore& media) {
   const ChapterSource& source = *chapter.source;
@@ -216,7 +205,8 @@ ChapterXhtml writeChapter(const ParsedChapter& chapter, const BookIds& ids,
   // The body first: the footnotes link back to the references found there.
   const std::string body = writeChildren(chapter.body.body(), std::ref(rules));
   const std::string notes = writeFootnotes(chapter.footnotes.body(), rules);
-  result.text = documentStart(source.title, source.language.empty() ? language : source.language);
+  result.text = documentStart(source.title, source.language.empty() ? language : source.language,
+                              "../styles/reader.css");
   result.text += source.titlePage
                      ? "<body>\n<section epub:type=\"titlepage\">\n"
                      : "<body>\n<section epub:type=\"chapter\" role=\"doc-chapter\">\n";

@@ -49,7 +49,4 @@ struct ChapterXhtml {
 ChapterXhtml writeChapter(const ParsedChapter& chapter, const BookIds& ids,
                           const std::string& language, MediaStore& media);
 
-// The head every content document of the book shares.
-std::string documentStart(const std::string& title, const std::string& language);
-
 }  // namespace quirel::epub

@@ -3,6 +3,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include <toml++/toml.h>
+#include <algorithm>
 #include <regex>
 
 #include "log/log.h"
@@ -16,6 +17,7 @@ namespace {
 // The block's content without its first and last line, the delimiters;
 // braced JSON keeps its braces.
 std::string_view blockContent(std::string_view block) {
+  block.remove_prefix(std::min(block.size(), block.find_first_not_of("\r\n")));
   while (!block.empty() && (block.back() == '\n' || block.back() == '\r')) block.remove_suffix(1);
   const size_t firstEnd = block.find('\n');
   const size_t lastStart = block.rfind('\n');
@@ -46,7 +48,7 @@ std::string decodedLang(std::string_view block) {
 }  // namespace
 
 bool isLanguageTag(const std::string& text) {
-  static const std::regex tag("[A-Za-z]{1,8}(-[A-Za-z0-9]{1,8})*");
+  static const std::regex tag("([A-Za-z]{2,8}|[xXiI])(-[A-Za-z0-9]{1,8})*");
   return std::regex_match(text, tag);
 }
 

@@ -9,8 +9,8 @@ namespace quirel::epub {
 // warned about).
 std::string frontMatterLanguage(const std::string& path);
 
-// "en", "pt-BR", "de-CH-1996": letters and digits in parts of one to
-// eight, the first all letters.
+// "en", "pt-BR", "de-CH-1996", "x-klingon": letters and digits in parts
+// of one to eight, the first of two or more letters, or a private "x".
 bool isLanguageTag(const std::string& text);
 
 }  // namespace quirel::epub

@@ -38,16 +38,8 @@ std::string nestedList(const std::vector<NavEntry>& entries) {
 
 std::string navigationDocument(const std::string& title, const std::string& language,
                                const std::vector<NavEntry>& entries) {
-  const std::string lang = escapeXml(language);
-  std::string out =
-      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
-      "<html xmlns=\"http://www.w3.org/1999/xhtml\" xmlns:epub=\"http://www.idpf.org/2007/ops\" "
-      "lang=\"" +
-      lang + "\" xml:lang=\"" + lang + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
-      escapeXml(title) +
-      "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"styles/reader.css\"/>\n"
-      "</head>\n<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" +
-      escapeXml(title) + "</h1>\n";
+  std::string out = documentStart(title, language, "styles/reader.css");
+  out += "<body>\n<nav epub:type=\"toc\" id=\"toc\">\n<h1>" + escapeXml(title) + "</h1>\n";
   out += nestedList(entries);
   out += "\n</nav>\n</body>\n</html>\n";
   return out;

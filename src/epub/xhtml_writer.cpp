@@ -153,6 +153,17 @@ ParsedHtml::ParsedHtml(ParsedHtml&& other) noexcept
       output_(std::exchange(other.output_, nullptr)),
       body_(other.body_) {}
 
+std::string documentStart(const std::string& title, const std::string& language,
+                          const std::string& stylesheet) {
+  const std::string lang = escapeXml(language);
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE html>\n"
+         "<html xmlns=\"http://www.w3.org/1999/xhtml\" "
+         "xmlns:epub=\"http://www.idpf.org/2007/ops\" lang=\"" +
+         lang + "\" xml:lang=\"" + lang + "\">\n<head>\n<meta charset=\"UTF-8\"/>\n<title>" +
+         escapeXml(title) + "</title>\n<link rel=\"stylesheet\" type=\"text/css\" href=\"" +
+         escapeXml(stylesheet) + "\"/>\n</head>\n";
+}
+
 std::string escapeXml(std::string_view text) {
   std::string out;
   out.reserve(text.size());

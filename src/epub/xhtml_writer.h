@@ -67,6 +67,12 @@ std::string tagName(const GumboElement& element);
 // Every id the content of `parent` gives an element.
 void collectIds(const GumboNode& parent, std::vector<std::string>& ids);
 
+// An XHTML content document up to its body: the XML declaration, the
+// html element in the language given, with the e-book's namespace, and a
+// head with the title and the stylesheet.
+std::string documentStart(const std::string& title, const std::string& language,
+                          const std::string& stylesheet);
+
 // Text escaped for XML content and attribute values.
 std::string escapeXml(std::string_view text);
 
