@@ -109,10 +109,12 @@ else()
 endif()
 
 # The e-book output: an HTML parser that reads pages as browsers do, and the
-# archive library. Debian ships libzip as a shared library only.
+# archive library. Debian ships libzip as a shared library only, and it
+# brings TLS and bzip2 along, so only its header is used here: the library is
+# opened when a book is written (the tests, which read books, link it).
 add_library(quirel_dep_epub INTERFACE)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
-target_link_libraries(quirel_dep_epub INTERFACE PkgConfig::LIBZIP)
+target_include_directories(quirel_dep_epub INTERFACE ${LIBZIP_INCLUDE_DIRS})
 if(QUIREL_STATIC_DEPS)
   quirel_static_archives(gumbo gumbo)
   find_path(QUIREL_GUMBO_INCLUDE gumbo.h REQUIRED)
