@@ -1,29 +1,20 @@
 #include "epub/zip_api.h"
 
-#include <dlfcn.h>
-
 #include <string>
-#include <type_traits>
+
+#include "common/shared_library.h"
 
 namespace quirel::epub {
 
 namespace {
 
-constexpr const char* kLibrary = "libzip.so.4";
-
 Result<const ZipApi*> openZip() {
-  void* library = ::dlopen(kLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* reason = ::dlerror();
-    return fail(std::string("the archive library could not be loaded: ") +
-                (reason ? reason : "libzip.so.4 not found"));
-  }
+  Result<void*> library = openSharedLibrary("libzip.so.4", "the archive library");
+  if (!library) return std::unexpected(library.error());
   static ZipApi api;
   std::string missing;
   auto bind = [&](auto& function, const char* name) {
-    function =
-        reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-    if (!function) missing += missing.empty() ? name : std::string(", ") + name;
+    bindFunction(*library, function, name, missing);
   };
   bind(api.error_init, "zip_error_init");
   bind(api.error_fini, "zip_error_fini");
