@@ -24,9 +24,11 @@ std::string sectionText(int n) {
     text += "- one item\n- two items with `code`\n  1. nested\n\n";
     text += "| a | b |\n|---|---|\n| 1 | 2 |\n| 3 | 4 |\n\n";
     text += "```text\nplain block " + std::to_string(chapter) + "\n```\n\n";
-    text += "### Detail\n\nLorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
-            "tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam.\n\n";
-    text += "[^" + std::to_string(chapter) + "]: Footnote text " + std::to_string(chapter) + ".\n\n";
+    text +=
+        "### Detail\n\nLorem ipsum dolor sit amet, consectetur adipiscing elit, sed do eiusmod "
+        "tempor incididunt ut labore et dolore magna aliqua. Ut enim ad minim veniam.\n\n";
+    text +=
+        "[^" + std::to_string(chapter) + "]: Footnote text " + std::to_string(chapter) + ".\n\n";
   }
   return text;
 }
@@ -60,8 +62,12 @@ void bind(benchmark::State& state, const char* mode) {
   }
 }
 
-void BM_BindSeparated(benchmark::State& state) { bind(state, "separated"); }
-void BM_BindCombined(benchmark::State& state) { bind(state, "combined"); }
+void BM_BindSeparated(benchmark::State& state) {
+  bind(state, "separated");
+}
+void BM_BindCombined(benchmark::State& state) {
+  bind(state, "combined");
+}
 
 BENCHMARK(BM_BindSeparated)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_BindCombined)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);

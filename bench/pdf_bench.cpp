@@ -7,34 +7,21 @@
 #include <filesystem>
 #include <string>
 
-#include "process.h"
+#include "timed_runs.h"
 
 namespace {
 
 const std::string kExamples = std::string(QUIREL_SOURCE_DIR) + "/examples";
 
 const std::string& outputFolder() {
-  static const std::string folder = [] {
-    char pattern[] = "/tmp/quirel-pdf-bench-XXXXXX";
-    return std::string(mkdtemp(pattern));
-  }();
+  static const std::string folder = quirel::bench::makeScratchFolder("pdf");
   return folder;
 }
 
 // Every run writes into the scratch folder: render through -o, bind (which
 // writes into the working directory) by running there.
 void run(benchmark::State& state, std::vector<std::string> args) {
-  args.insert(args.begin(), QUIREL_BINARY);
-  const std::string& cwd = outputFolder();
-  for (auto _ : state) {
-    auto finished = quirel::bench::runProcess(args, cwd);
-    if (finished.status != 0) {
-      state.SkipWithError("quirel failed");
-      break;
-    }
-    state.SetIterationTime(finished.seconds);
-    state.counters["peak_MiB"] = static_cast<double>(finished.peakKiB) / 1024.0;
-  }
+  quirel::bench::timeRuns(state, std::move(args), outputFolder(), [](benchmark::State&) {});
 }
 
 void BM_TalkPage(benchmark::State& state) {

@@ -4,6 +4,7 @@
 // peak resident memory, so benchmarks measure what a user waits for.
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +22,13 @@ struct ProcessRun {
   double seconds = 0;
   long peakKiB = 0;
 };
+
+// A scratch folder of the run's own under /tmp, made on first use and kept
+// for the rest of it: "quirel-NAME-bench-XXXXXX".
+inline std::string makeScratchFolder(const std::string& name) {
+  std::string pattern = "/tmp/quirel-" + name + "-bench-XXXXXX";
+  return std::string(mkdtemp(pattern.data()));
+}
 
 inline ProcessRun runProcess(const std::vector<std::string>& args, const std::string& cwd) {
   std::vector<char*> argv;

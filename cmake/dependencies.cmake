@@ -107,3 +107,20 @@ else()
   pkg_check_modules(PCRE2 REQUIRED IMPORTED_TARGET libpcre2-16)
   target_link_libraries(quirel_dep_pcre2 INTERFACE PkgConfig::PCRE2)
 endif()
+
+# The e-book output: an HTML parser that reads pages as browsers do, and the
+# archive library. Debian ships libzip as a shared library only, and it
+# brings TLS and bzip2 along, so only its header is used here: the library is
+# opened when a book is written (the tests, which read books, link it).
+add_library(quirel_dep_epub INTERFACE)
+pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
+target_include_directories(quirel_dep_epub INTERFACE ${LIBZIP_INCLUDE_DIRS})
+if(QUIREL_STATIC_DEPS)
+  quirel_static_archives(gumbo gumbo)
+  find_path(QUIREL_GUMBO_INCLUDE gumbo.h REQUIRED)
+  target_include_directories(quirel_dep_epub INTERFACE ${QUIREL_GUMBO_INCLUDE})
+  target_link_libraries(quirel_dep_epub INTERFACE ${gumbo})
+else()
+  pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
+  target_link_libraries(quirel_dep_epub INTERFACE PkgConfig::GUMBO)
+endif()

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/path.h"
+#include "common/percent.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"
@@ -16,7 +17,7 @@ namespace {
 
 const SectionTarget* targetOf(const std::vector<SectionTarget>& targets, const std::string& folder,
                               std::string_view file) {
-  for (const std::string& name : {std::string(file), render::percentDecoded(file)}) {
+  for (const std::string& name : {std::string(file), percentDecoded(file)}) {
     const std::string path = path::isAbsolute(name) ? name : path::join(folder, name);
     const std::optional<FileId> id = fileIdOf(path);
     if (!id) continue;

@@ -11,6 +11,7 @@
 #include "cli/settings_step.h"
 #include "common/file.h"
 #include "common/path.h"
+#include "epub/epub.h"
 #include "log/log.h"
 #include "page/theme_export.h"
 #include "render/output_file.h"
@@ -53,7 +54,8 @@ bool renderOne(const std::string& input, bool strict, PageOutput& pages, Written
   }
   log::debug("rendering", {{"src", input}});
   const log::Tally before = log::tally();
-  Result<std::string> page = render::Render(config, input, "", 0);
+  Result<std::string> page =
+      pages.epub() ? epub::documentEpub(config, input) : render::Render(config, input, "", 0);
   if (!page) {
     log::error("failed to render", {{"file", input}, {"err", page.error()}});
     return false;
@@ -77,6 +79,15 @@ std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::stri
 
 // PDF output is made once per run; the long-running forms write pages.
 std::optional<PageOutput> pageOutputFor(const Command& command) {
+  if (command.getBool("epub").value_or(false)) {
+    for (const char* excluded : {"watch", "serve", "pdf", "with-notes"}) {
+      if (command.getBool(excluded).value_or(false)) {
+        log::error("--epub cannot be combined with --watch, --serve, --pdf or --with-notes");
+        return std::nullopt;
+      }
+    }
+    return PageOutput::forEpub();
+  }
   if (!command.getBool("pdf").value_or(false)) return PageOutput::open(false).value();
   if (command.getBool("watch").value_or(false) || command.getBool("serve").value_or(false)) {
     log::error("--pdf cannot be combined with --watch or --serve");
@@ -85,6 +96,32 @@ std::optional<PageOutput> pageOutputFor(const Command& command) {
   Result<PageOutput> pages = PageOutput::open(true);
   if (!pages) return std::nullopt;
   return std::move(*pages);
+}
+
+// A collection as one e-book, named as its cover page would be.
+Outcome bindEpub(const std::string& index, const std::string& mode, PageOutput& output,
+                 bool strict) {
+  const log::Tally before = log::tally();
+  Result<std::string> cover = render::MakeOutputFile(index);
+  if (!cover) {
+    log::error("failed to make output directory", {{"file", index}, {"err", cover.error()}});
+    return Outcome::Failed;
+  }
+  auto collection = binder::readCollection(index);
+  if (!collection) return Outcome::Failed;
+  Result<std::string> book = epub::collectionEpub(config, *collection, mode);
+  if (!book) {
+    if (log::tally().errors == before.errors) {
+      log::error("failed to bind", {{"file", index}, {"err", book.error()}});
+    }
+    return Outcome::Failed;
+  }
+  const std::string file = output.fileOf(*cover);
+  if (!output.write(file, *book)) return Outcome::Failed;
+  const size_t sections = collection->sections.size();
+  log::info("bound " + std::to_string(sections) + (sections == 1 ? " section" : " sections") +
+            " into " + file);
+  return passesStrictness(strict, before, index) ? Outcome::Succeeded : Outcome::Failed;
 }
 
 }  // namespace
@@ -126,6 +163,9 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
   std::optional<PageOutput> output = pageOutputFor(command);
   if (!output) return Outcome::Failed;
   if (auto live = runLiveForm(command, {index}, true)) return *live;
+  if (output->epub()) {
+    return bindEpub(index, mode, *output, command.getBool("strict").value_or(false));
+  }
   const log::Tally before = log::tally();
   Result<int> pages = binder::Bind(config, index, mode, output->forBinder());
   if (!pages) {

@@ -23,11 +23,17 @@ Result<PageOutput> PageOutput::open(bool pdf) {
   return output;
 }
 
+PageOutput PageOutput::forEpub() {
+  PageOutput output;
+  output.epub_ = true;
+  return output;
+}
+
 std::string PageOutput::fileOf(const std::string& htmlPath) const {
-  if (!printer_) return htmlPath;
+  if (!printer_ && !epub_) return htmlPath;
   std::string_view stem = htmlPath;
   if (stem.ends_with(".html")) stem.remove_suffix(5);
-  return std::string(stem) + ".pdf";
+  return std::string(stem) + (epub_ ? ".epub" : ".pdf");
 }
 
 Status PageOutput::write(const std::string& path, const std::string& page) {

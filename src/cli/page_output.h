@@ -16,9 +16,12 @@ class PageOutput {
   // For PDF output the browser is looked for first, so that a missing one
   // fails the run before anything is written.
   static Result<PageOutput> open(bool pdf);
+  // E-books, made whole by the epub folder and only written here.
+  static PageOutput forEpub();
+  bool epub() const { return epub_; }
 
   // The file made of the page meant for htmlPath: that path itself, or the
-  // PDF beside it (".pdf" for ".html").
+  // PDF or e-book beside it (".pdf" or ".epub" for ".html").
   std::string fileOf(const std::string& htmlPath) const;
 
   // Writes the page, or the PDF printed from it, to `path`, a name fileOf
@@ -31,6 +34,7 @@ class PageOutput {
 
  private:
   std::unique_ptr<pdf::Printer> printer_;
+  bool epub_ = false;
 };
 
 }  // namespace quirel::cli

@@ -26,7 +26,8 @@ constexpr const char* kRenderExamples =
     "  quirel render notes/talk.md           # writes ./talk.html\n"
     "  quirel render -o site *.md            # one page per file, in site/\n"
     "  quirel render --strict notes/talk.md  # status 1 if the page has warnings\n"
-    "  quirel render --pdf notes/talk.md     # writes ./talk.pdf, printed by Chromium";
+    "  quirel render --pdf notes/talk.md     # writes ./talk.pdf, printed by Chromium\n"
+    "  quirel render --epub notes/talk.md    # writes ./talk.epub, an e-book";
 
 constexpr const char* kBindLong =
     "It behaves differently depending on the output mode. The separated mode generates one HTML "
@@ -51,7 +52,8 @@ constexpr const char* kBindExamples =
     "  quirel bind book/_index.md                    # a cover page and one page per section\n"
     "  quirel bind -m combined book/_index.md        # one page for reading and printing\n"
     "  quirel bind -o site book/_index.md            # the pages go into site/\n"
-    "  quirel bind -m combined --pdf book/_index.md  # the whole collection as one PDF";
+    "  quirel bind -m combined --pdf book/_index.md  # the whole collection as one PDF\n"
+    "  quirel bind --epub book/_index.md             # one e-book, a chapter per section";
 
 Flag textFlag(std::string name, char shorthand, std::string usage, std::string defaultValue,
               ValueHint hint) {
@@ -211,6 +213,7 @@ void addPageFlags(Command& command) {
   Flag pdf = boolFlag("pdf", 0, "write PDF files, printed by Chromium or Chrome, instead of pages");
   pdf.boolTarget = &flagVariables().pdf;
   command.addFlag(std::move(pdf));
+  command.addFlag(boolFlag("epub", 0, "write an EPUB e-book instead of pages"));
   Flag noNotes = boolFlag("no-notes", 0, "leave the speaker notes out of the page");
   noNotes.boolTarget = &flagVariables().noNotes;
   command.addFlag(std::move(noNotes));

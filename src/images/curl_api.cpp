@@ -1,27 +1,20 @@
 #include "images/curl_api.h"
 
-#include <dlfcn.h>
-
 #include <string>
-#include <type_traits>
+
+#include "common/shared_library.h"
 
 namespace quirel::images {
 
 namespace {
 
 Result<const CurlApi*> openCurl() {
-  void* library = ::dlopen("libcurl.so.4", RTLD_NOW | RTLD_LOCAL);
-  if (!library) {
-    const char* reason = ::dlerror();
-    return fail(std::string("the HTTP library could not be loaded: ") +
-                (reason ? reason : "libcurl.so.4 not found"));
-  }
+  Result<void*> library = openSharedLibrary("libcurl.so.4", "the HTTP library");
+  if (!library) return std::unexpected(library.error());
   static CurlApi api;
   std::string missing;
   auto bind = [&](auto& function, const char* name) {
-    function =
-        reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(library, name));
-    if (!function) missing += missing.empty() ? name : std::string(", ") + name;
+    bindFunction(*library, function, name, missing);
   };
   bind(api.global_init, "curl_global_init");
   bind(api.easy_init, "curl_easy_init");

@@ -5,18 +5,12 @@
 #include <algorithm>
 
 #include "common/path.h"
+#include "common/percent.h"
 #include "log/log.h"
 
 namespace quirel::render {
 
 namespace {
-
-int hexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 bool isSchemeChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
@@ -47,21 +41,6 @@ bool hasScheme(std::string_view destination) {
   if (colon == std::string_view::npos || colon == 0) return false;
   const std::string_view scheme = destination.substr(0, colon);
   return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
-}
-
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-        hexValue(text[i + 2]) >= 0) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 std::vector<WrittenLink> localLinks(const markdown::Node& root, int firstLine) {

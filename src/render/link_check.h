@@ -12,10 +12,6 @@ namespace quirel::render {
 // "https:", "mailto:" and the like lead away from the document's files.
 bool hasScheme(std::string_view destination);
 
-// "Field%20Notes.md" names the file "Field Notes.md"; a "%" without two hex
-// digits stays as it is.
-std::string percentDecoded(std::string_view text);
-
 // A link as the writer wrote it, before a collection rewrites it.
 struct WrittenLink {
   std::string destination;

@@ -293,6 +293,7 @@ TEST(Help, Texts) {
   EXPECT_TRUE(render.ends_with(
       "Flags:\n"
       "      --ast                       show the abstract syntax tree on parsing\n"
+      "      --epub                      write an EPUB e-book instead of pages\n"
       "  -h, --help                      help for render\n"
       "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
@@ -323,6 +324,7 @@ TEST(Help, Texts) {
       << bind;
   EXPECT_TRUE(bind.ends_with(
       "Flags:\n"
+      "      --epub                      write an EPUB e-book instead of pages\n"
       "  -h, --help                      help for bind\n"
       "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"

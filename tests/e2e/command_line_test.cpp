@@ -16,11 +16,13 @@ TEST_F(Cli, VersionAndHelp) {
       {{"help", "render"},
        {"...", "Usage:", "  quirel render \\[flags\\] FILE\\.md\\.\\.\\.", "",
         "Examples:", "  quirel render notes/talk\\.md .*", "  quirel render -o site \\*\\.md .*",
-        "  quirel render --strict .*", "  quirel render --pdf .*", "", "Flags:", "..."}},
+        "  quirel render --strict .*", "  quirel render --pdf .*", "  quirel render --epub .*", "",
+        "Flags:", "..."}},
       {{"bind", "--help"},
        {"...", "Usage:", "  quirel bind \\[flags\\] INDEX\\.md", "",
         "Examples:", "  quirel bind book/_index\\.md .*", "  quirel bind -m combined .*",
-        "  quirel bind -o site .*", "  quirel bind -m combined --pdf .*", "", "Flags:", "..."}},
+        "  quirel bind -o site .*", "  quirel bind -m combined --pdf .*", "  quirel bind --epub .*",
+        "", "Flags:", "..."}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));

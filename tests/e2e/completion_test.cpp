@@ -43,10 +43,10 @@ struct Case {
 };
 
 const std::set<std::string> kBindFlags = {
-    "-h",        "--help",         "-m",          "--mode",  "-o",       "-c",
-    "--config",  "--online-fonts", "-q",          "--quiet", "--strict", "-v",
-    "--verbose", "--watch",        "--serve",     "--port",  "--host",   "--open",
-    "--pdf",     "--no-notes",     "--with-notes"};
+    "-h",        "--help",         "-m",           "--mode",  "-o",       "-c",
+    "--config",  "--online-fonts", "-q",           "--quiet", "--strict", "-v",
+    "--verbose", "--watch",        "--serve",      "--port",  "--host",   "--open",
+    "--pdf",     "--no-notes",     "--with-notes", "--epub"};
 
 const Case kCases[] = {
     {"quirel rend", {"render"}},
