@@ -89,6 +89,20 @@ std::pair<Section, Section> neighbours(const Collection& collection, const PageP
   return {previous, next};
 }
 
+// The sections of the collection as the contents of section i's page list
+// them: each file once, section i's own entry without a page.
+std::vector<Section> chapterList(const Collection& collection, const PagePlan& pages, size_t i) {
+  const std::vector<size_t> first = firstListings(collection.sections);
+  std::vector<Section> chapters;
+  for (size_t k = 0; k < first.size(); ++k) {
+    if (first[k] != k) continue;
+    chapters.push_back(
+        {collection.sections[k].Name,
+         k == first[i] ? std::string() : std::string(path::baseName(pages.pages[k]))});
+  }
+  return chapters;
+}
+
 // The plan under the names the output gives its files.
 PagePlan namedBy(PagePlan plan, const PageOutput& output) {
   if (!output.fileOf) return plan;
@@ -192,9 +206,10 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
   std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
   const std::string coverPage(path::baseName(pages->cover));
   addIndexTarget(targets, collection.indexPath, coverPage);
-  const auto [previous, next] = neighbours(collection, *pages, found - collection.sections.begin());
+  const size_t index = found - collection.sections.begin();
+  const auto [previous, next] = neighbours(collection, *pages, index);
   const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path), previous,
-                                          next};
+                                          next, chapterList(collection, *pages, index)};
   const Config indexConfig =
       render::withFrontMatter(config, collection.frontMatter, collection.indexPath);
   auto page =
@@ -290,7 +305,7 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
     if (first[i] != i) continue;
     const auto [previous, next] = neighbours(collection, pages, i);
     const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path),
-                                            previous, next};
+                                            previous, next, chapterList(collection, pages, i)};
     auto page =
         render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
     if (!page) {
@@ -340,7 +355,7 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
     }
     const int number = static_cast<int>(i) + 1;
     const render::CollectionContext context{
-        coverPage, sectionLinks(targets, sections[i].Path), {}, {}};
+        coverPage, sectionLinks(targets, sections[i].Path), {}, {}, {}};
     auto section = render::renderSection(
         config, sections[i].Path, collection.frontMatter.CollectionTitle, number, pageIds, context);
     if (!section) {

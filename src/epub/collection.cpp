@@ -46,7 +46,7 @@ Result<render::renderedSection> renderOne(const Config& config,
                                           const std::string& titleFile) {
   const Section& section = collection.sections[i];
   const render::CollectionContext context{
-      titleFile, binder::sectionLinks(targets, section.Path), {}, {}};
+      titleFile, binder::sectionLinks(targets, section.Path), {}, {}, {}};
   auto rendered = render::renderSection(
       config, section.Path, collection.frontMatter.CollectionTitle, number, ids, context);
   if (!rendered) {

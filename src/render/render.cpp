@@ -155,7 +155,12 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   if (!placed) return std::unexpected(placed.error());
   result.Body = std::move(*placed);
   checkLinks(links, path, result.Headings, result.Body);
-  if (section < 1) result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
+  if (section < 1 && collection.chapters.empty()) {
+    result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
+  } else if (section < 1) {
+    result.ToC =
+        generateBookToC(collection.chapters, result.Headings, label(pageConfig, "contents"));
+  }
   result.Footnotes = generateFootnotes(pageConfig, *tree, section);
   result.frontMatter = std::move(frontMatter);
   result.uses = tree->uses;

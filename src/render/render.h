@@ -35,6 +35,9 @@ struct CollectionContext {
   // name and file name; an empty path where there is none.
   Section previous;
   Section next;
+  // Every section page of the collection in order, by name and file name;
+  // this page's own entry has an empty path. Empty outside a collection.
+  std::vector<Section> chapters;
 };
 
 // Rewrites the destinations of the links (not footnote references) in the tree.

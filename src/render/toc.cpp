@@ -51,6 +51,22 @@ std::string generateToC(std::span<const HeadingAnchor> headings, std::string_vie
   return out;
 }
 
+std::string generateBookToC(std::span<const Section> chapters,
+                            std::span<const HeadingAnchor> headings, std::string_view name) {
+  std::string out = openNav(name);
+  for (const Section& chapter : chapters) {
+    if (chapter.Path.empty()) {
+      appendEntries(out, headings, false);
+      continue;
+    }
+    out += "<a class=\"toc-h1 toc-chapter\" href=\"" + escapeAttribute(chapter.Path) + "\">";
+    appendEscapedText(out, chapter.Name);
+    out += "</a>";
+  }
+  out += kClose;
+  return out;
+}
+
 std::string generateToC(const Node& root) {
   PageIds page;
   return generateToC(anchorHeadings(root, page));

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/error.h"
+#include "markdown/frontmatter.h"
 #include "markdown/node.h"
 #include "render/headings.h"
 
@@ -18,6 +19,13 @@ std::string generateToC(const markdown::Node& root);
 // is what screen readers call it.
 std::string generateToC(std::span<const HeadingAnchor> headings,
                         std::string_view name = "Contents");
+
+// The contents of a section page: every section of its collection, by
+// name and page, with this page's own headings where its entry (the one
+// with an empty path) stands.
+std::string generateBookToC(std::span<const Section> chapters,
+                            std::span<const HeadingAnchor> headings,
+                            std::string_view name = "Contents");
 
 // One table of contents over several documents, with the ids that they
 // get when rendered one after the other on one page.

@@ -230,6 +230,21 @@ TEST_F(BindTest, SectionPagesLeadToTheirNeighboursAndLinksStayInTheBook) {
 
   const std::string alpha = read("a.html");
   EXPECT_NE(alpha.find("<a href=\"b.html#later\">"), std::string::npos) << alpha;
+  // The contents list every section once, this page's opened to its headings.
+  const std::string beta = read("b.html");
+  const size_t toc = beta.find("<nav class=\"toc\"");
+  ASSERT_NE(toc, std::string::npos);
+  const std::string contents = beta.substr(toc, beta.find("</nav>", toc) - toc);
+  const size_t entryA = contents.find("<a class=\"toc-h1 toc-chapter\" href=\"a.html\">Alpha</a>");
+  const size_t ownHeading = contents.find("href=\"#beta\"");
+  const size_t subHeading = contents.find("href=\"#later\"");
+  const size_t entryC = contents.find("<a class=\"toc-h1 toc-chapter\" href=\"c.html\">Gamma</a>");
+  ASSERT_NE(entryA, std::string::npos) << contents;
+  ASSERT_NE(entryC, std::string::npos) << contents;
+  EXPECT_LT(entryA, ownHeading);
+  EXPECT_LT(ownHeading, subHeading);
+  EXPECT_LT(subHeading, entryC);
+  EXPECT_EQ(count(contents, "toc-chapter"), 2u) << "Alpha listed twice has one entry";
   EXPECT_NE(alpha.find("<a href=\"index.html\">"), std::string::npos);
   EXPECT_NE(alpha.find("<a href=\"https://example.org/\" target=\"_blank\">"), std::string::npos);
   EXPECT_EQ(count(read("index.html"), "href=\"a.html\""), 3u) << "two entries and the pager";

@@ -126,6 +126,18 @@ describe('moving through the book', () => {
     await page.close();
   });
 
+  test('the contents of a section page list the whole book and lead to its pages', async () => {
+    const {page, record} = await openPage(context, join(separatedFolder, '01_north.html'));
+    const entries = await page.evaluate(
+        () => [...document.querySelectorAll('.toc a')].map((entry) => entry.getAttribute('href')));
+    assert.equal(entries[0], '#north-harbour');
+    assert.equal(entries.at(-1), '02_south.html');
+    await Promise.all([page.waitForEvent('load'), page.click('.toc a[href="02_south.html"]')]);
+    assert.equal(page.url().split('/').pop(), '02_south.html');
+    assert.deepEqual(record.errors, []);
+    await page.close();
+  });
+
   test('on one page, ] and [ scroll from section to section', async () => {
     const {page, record} = await openPage(context, combinedPage, {width: 1280, height: 500});
     const top = (id) => page.evaluate(

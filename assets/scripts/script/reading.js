@@ -112,7 +112,8 @@ function initKeyboardReach() {
     reference.setAttribute('role', 'link');
     reference.addEventListener('click', followFootnote);
   }
-  for (const entry of document.querySelectorAll('.toc a')) {
+  // An entry for another page of a collection leads there as any link does.
+  for (const entry of document.querySelectorAll('.toc a[href^="#"]')) {
     entry.addEventListener('click', (event) => {
       event.preventDefault();
       goToHeading(entry.getAttribute('href').slice(1));
