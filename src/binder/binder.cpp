@@ -64,10 +64,10 @@ std::string collectionTitle(const FrontMatter& index) {
 }
 
 // The pages before and after section i's in the list's order, each file
-// once: the cover comes before the first section.
+// once: the cover comes before the first section. `first` is
+// firstListings() of the sections.
 std::pair<Section, Section> neighbours(const Collection& collection, const PagePlan& pages,
-                                       size_t i) {
-  const std::vector<size_t> first = firstListings(collection.sections);
+                                       const std::vector<size_t>& first, size_t i) {
   auto entry = [&](size_t k) {
     return Section{collection.sections[k].Name, std::string(path::baseName(pages.pages[k]))};
   };
@@ -91,8 +91,8 @@ std::pair<Section, Section> neighbours(const Collection& collection, const PageP
 
 // The sections of the collection as the contents of section i's page list
 // them: each file once, section i's own entry without a page.
-std::vector<Section> chapterList(const Collection& collection, const PagePlan& pages, size_t i) {
-  const std::vector<size_t> first = firstListings(collection.sections);
+std::vector<Section> chapterList(const Collection& collection, const PagePlan& pages,
+                                 const std::vector<size_t>& first, size_t i) {
   std::vector<Section> chapters;
   for (size_t k = 0; k < first.size(); ++k) {
     if (first[k] != k) continue;
@@ -202,14 +202,15 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
   if (found == collection.sections.end()) {
     return std::unexpected(Error{"not a section of the collection: " + section.Path});
   }
-  const std::string& path = pages->pages[found - collection.sections.begin()];
+  const size_t index = found - collection.sections.begin();
+  const std::string& path = pages->pages[index];
   std::vector<SectionTarget> targets = separatedTargets(collection.sections, *pages);
   const std::string coverPage(path::baseName(pages->cover));
   addIndexTarget(targets, collection.indexPath, coverPage);
-  const size_t index = found - collection.sections.begin();
-  const auto [previous, next] = neighbours(collection, *pages, index);
+  const std::vector<size_t> first = firstListings(collection.sections);
+  const auto [previous, next] = neighbours(collection, *pages, first, index);
   const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path), previous,
-                                          next, chapterList(collection, *pages, index)};
+                                          next, chapterList(collection, *pages, first, index)};
   const Config indexConfig =
       render::withFrontMatter(config, collection.frontMatter, collection.indexPath);
   auto page =
@@ -303,9 +304,10 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
     const Section& section = sections[i];
     written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
     if (first[i] != i) continue;
-    const auto [previous, next] = neighbours(collection, pages, i);
+    const auto [previous, next] = neighbours(collection, pages, first, i);
     const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path),
-                                            previous, next, chapterList(collection, pages, i)};
+                                            previous, next,
+                                            chapterList(collection, pages, first, i)};
     auto page =
         render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
     if (!page) {

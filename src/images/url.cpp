@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/percent.h"
+
 namespace quirel::images {
 
 namespace {
@@ -26,21 +28,6 @@ int hexValue(char c) {
 
 std::unexpected<Error> rejected(std::string_view reference, std::string_view reason) {
   return fail("invalid image reference " + quotedText(reference) + ": " + std::string(reason));
-}
-
-// Only called on text whose escapes were checked already.
-std::string percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
-      i += 2;
-    } else {
-      out += text[i];
-    }
-  }
-  return out;
 }
 
 // The scheme is the run before the first ":" when it starts with a letter and

@@ -46,20 +46,20 @@ settings::PageBreak pageBreakFor(const Config& config, bool combined) {
 // The styles of the markup the page uses, and only those, so that a page
 // without it is as it always was.
 Result<std::string> markupStyle(std::uint8_t uses) {
-  struct Part {
+  struct Sheet {
     std::uint8_t use;
     std::string_view file;
   };
-  static constexpr Part kParts[] = {
+  static constexpr Sheet kSheets[] = {
       {markdown::kUsesCallouts, "assets/styles/callouts.css"},
       {markdown::kUsesCodeExtras, "assets/styles/code-blocks.css"},
       {markdown::kUsesMath, "assets/styles/math.engine.css"},
       {markdown::kUsesMath, "assets/styles/math.css"},
   };
   std::string style;
-  for (const Part& part : kParts) {
-    if ((uses & part.use) == 0) continue;
-    auto bytes = readBuiltin(part.file);
+  for (const Sheet& sheet : kSheets) {
+    if ((uses & sheet.use) == 0) continue;
+    auto bytes = readBuiltin(sheet.file);
     if (!bytes) return std::unexpected(bytes.error());
     style.append(*bytes);
   }

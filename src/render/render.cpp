@@ -138,10 +138,11 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   auto tree = markdown::parse(body, markdown::Syntax::WithFootnotes);
   if (pageConfig.ShowAST) markdown::showAST(*tree);
   if (pageConfig.LeaveOutNotes) dropNotes(*tree);
-  const std::vector<WrittenLink> links = localLinks(*tree, firstLineOf(*text, body));
+  const int firstLine = firstLineOf(*text, body);
+  const std::vector<WrittenLink> links = localLinks(*tree, firstLine);
   rewriteLinks(*tree, collection.links);
   if (tree->uses & markdown::kUsesMath) {
-    countLinesFromFileStart(*tree, firstLineOf(*text, body) - 1);
+    countLinesFromFileStart(*tree, firstLine - 1);
   }
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {

@@ -42,8 +42,8 @@ function look() {
 
 // The lowest contrast of any highlighted piece of code against its block,
 // with the colours the block's filter paints: CSS filter functions work on
-// sRGB values, invert(1) then hue-rotate(180deg) by the matrix of the
-// Filter Effects specification.
+// sRGB values, invert(1) then hue-rotate(180deg) by the same matrix a
+// browser applies.
 function lowestCodeContrast() {
   const rgb = (css) => css.match(/[\d.]+/g).slice(0, 3).map((v) => Number(v) / 255);
   const filter = getComputedStyle(document.querySelector('pre[style]')).filter;

@@ -87,7 +87,7 @@ TEST_F(PageSettings, FrontMatterOverridesTheSettingsForItsPage) {
 
 TEST_F(PageSettings, FrontMatterSetsTheLanguageAndWordsOfItsPage) {
   Config config;
-  config.Labels = {{"contents", "Index"}, {"sections", "Parts"}};
+  config.Labels = {{"contents", "Index"}, {"sections", "Chapters"}};
   FrontMatter frontMatter;
   frontMatter.Lang = "de";
   frontMatter.Labels = {{"sections", "Teile"}, {"apendix", "x"}, {"done", "fertig"}};
