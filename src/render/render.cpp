@@ -12,6 +12,7 @@
 #include "render/footnotes.h"
 #include "render/html.h"
 #include "render/link_check.h"
+#include "render/math_check.h"
 #include "render/page_settings.h"
 #include "render/toc.h"
 
@@ -143,6 +144,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   rewriteLinks(*tree, collection.links);
   if (tree->uses & markdown::kUsesMath) {
     countLinesFromFileStart(*tree, firstLine - 1);
+    checkFormulas(*tree, path);
   }
 
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {

@@ -119,6 +119,20 @@ TEST_F(Markup, FormulasInACombinedCollectionBringTheEngineOnce) {
   EXPECT_EQ(page.find("mathTypeset = "), page.rfind("mathTypeset = "));
 }
 
+// A formula the page will show as an error is named in the log, with its
+// line in the file; --strict makes that a failed run.
+TEST_F(Markup, AFormulaThatDoesNotParseIsWarnedAbout) {
+  write("doc.md", "---\ntitle: T\n---\n# T\n\nFine $x^2$.\n\n$$\n\\frac{1}{2\n$$\n");
+  Finished r = quirel({"render", "doc.md"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(contains(r.err, "formula does not parse")) << r.err;
+  EXPECT_TRUE(contains(r.err, "file=doc.md line=8")) << r.err;
+  EXPECT_TRUE(contains(r.err, "never closed")) << r.err;
+  EXPECT_EQ(r.err.find("formula"), r.err.rfind("formula")) << r.err;
+
+  EXPECT_NE(quirel({"render", "--strict", "doc.md"}).status, 0);
+}
+
 struct CalloutCase {
   const char* marker;
   const char* kind;
