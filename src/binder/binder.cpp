@@ -9,6 +9,7 @@
 
 #include "binder/cover.h"
 #include "binder/links.h"
+#include "binder/search_corpus.h"
 #include "common/file.h"
 #include "common/path.h"
 #include "format/format.h"
@@ -289,6 +290,23 @@ Result<std::string> coverFragment(const Config& config, const Collection& collec
 
 }  // namespace
 
+namespace {
+
+// A section's page; the passages of its text go to `passages`, for the
+// collection's search.
+Result<std::string> searchedSectionPage(const Config& config, const Collection& collection,
+                                        const std::string& path,
+                                        const render::CollectionContext& context,
+                                        std::vector<render::SearchPassage>& passages) {
+  auto rendered =
+      render::renderSection(config, path, collection.frontMatter.CollectionTitle, 0, context);
+  if (!rendered) return std::unexpected(rendered.error());
+  passages = std::move(rendered->passages);
+  return render::sectionPage(std::move(*rendered), context);
+}
+
+}  // namespace
+
 // The index's front matter sets page_break and paper for the whole
 // collection; a section's own front matter may set them for its page.
 Status bindWeb(const Config& base, const Collection& collection, const PagePlan& pages,
@@ -300,16 +318,18 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   addIndexTarget(targets, collection.indexPath, coverPage);
   const std::vector<size_t> first = firstListings(sections);
   std::vector<Section> written;
+  std::vector<SearchedPage> searched;
   for (size_t i = 0; i < sections.size(); ++i) {
     const Section& section = sections[i];
     written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
     if (first[i] != i) continue;
+    searched.push_back({written.back(), {}});
     const auto [previous, next] = neighbours(collection, pages, first, i);
-    const render::CollectionContext context{coverPage, sectionLinks(targets, section.Path),
-                                            previous, next,
-                                            chapterList(collection, pages, first, i)};
+    render::CollectionContext context{coverPage, sectionLinks(targets, section.Path), previous,
+                                      next, chapterList(collection, pages, first, i)};
+    context.wantPassages = true;
     auto page =
-        render::Render(config, section.Path, collection.frontMatter.CollectionTitle, 0, context);
+        searchedSectionPage(config, collection, section.Path, context, searched.back().passages);
     if (!page) {
       log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
@@ -329,6 +349,8 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
   if (!written.empty()) content.Next = written.front();
+  content.SearchPage = coverPage;
+  content.SearchCorpus = searchCorpus(searched);
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
@@ -405,6 +427,8 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
   content.combined = true;
+  content.SearchPage = coverPage;
+  content.SearchCorpus = "";
   for (const render::renderedSection& section : rendered) content.uses |= section.uses;
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());

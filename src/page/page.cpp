@@ -117,6 +117,12 @@ Result<std::string> renderDocument(const Config& config, const pageContent& cont
     if (!math) return std::unexpected(math.error());
     data.Math = std::move(*math);
   }
+  data.SearchPage = content.SearchPage;
+  if (content.SearchCorpus) {
+    auto search = loadSearchScript(*content.SearchCorpus);
+    if (!search) return std::unexpected(search.error());
+    data.Search = std::move(*search);
+  }
   return executeTemplate(*templates, "index", toValue(data));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,12 @@ struct pageContent {
   Section Next;
   // markdown::kUses...: the markup whose styles and scripts the page carries.
   std::uint8_t uses = 0;
+  // A collection's search: the page that carries it, which its search button
+  // and key open (empty: the page has no search), and, on that page, what it
+  // searches: the sections' text as packSearchCorpus gives it, or empty to
+  // search the page's own text.
+  std::string SearchPage;
+  std::optional<std::string> SearchCorpus;
 };
 
 // The built-in templates with those of tmpl_path over them (see assets.h).

@@ -13,6 +13,8 @@ constexpr std::string_view kLoader = "assets/scripts/paged.loader.js";
 constexpr std::string_view kMarker = "QUIREL-PACKED-POLYFILL";
 constexpr std::string_view kMathLoader = "assets/scripts/math.loader.js";
 constexpr std::string_view kMathMarker = "QUIREL-PACKED-MATH";
+constexpr std::string_view kSearch = "assets/scripts/search.js";
+constexpr std::string_view kSearchMarker = "QUIREL-PACKED-SEARCH";
 
 // The loader named `name` with the packed bytes of `what` in place of its marker.
 Result<std::string> packInto(std::string_view name, std::string_view what, std::string_view loader,
@@ -39,6 +41,15 @@ Result<std::string> loadMathScript() {
   auto loader = readBuiltin(kMathLoader);
   if (!loader) return std::unexpected(loader.error());
   return packInto(kMathLoader, "typesetter", *loader, kMathMarker, *bundle);
+}
+
+Result<std::string> loadSearchScript(std::string_view corpus) {
+  auto script = readBuiltin(kSearch);
+  if (!script) return std::unexpected(script.error());
+  if (corpus.empty()) return packInto(kSearch, "search text", *script, kSearchMarker, "");
+  auto packed = gzipCompress(corpus);
+  if (!packed) return std::unexpected(packed.error());
+  return packInto(kSearch, "search text", *script, kSearchMarker, *packed);
 }
 
 Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen) {

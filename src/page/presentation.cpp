@@ -56,6 +56,8 @@ Value toValue(const presentationData& data) {
   page.add("Script", Value::ofText(data.Script, ValueKind::script));
   page.add("MarkupStyle", Value::ofText(data.MarkupStyle, ValueKind::css));
   page.add("Math", Value::ofText(data.Math, ValueKind::script));
+  page.add("Search", Value::ofText(data.Search, ValueKind::script));
+  page.add("SearchPage", Value::ofText(data.SearchPage));
   return page;
 }
 

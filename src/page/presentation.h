@@ -12,7 +12,7 @@ namespace quirel::page {
 
 // The record every template is executed with. The members after FrontMatter
 // are trusted and inserted unchanged: Body, ToC and Footnotes as HTML,
-// BaseStyle, OutputStyle and MarkupStyle as CSS, Paged, Script and Math as
+// BaseStyle, OutputStyle and MarkupStyle as CSS, Paged, Script, Math and Search as
 // JavaScript. MarkupStyle and Math are empty unless the page uses the markup
 // they are for.
 struct presentationData {
@@ -26,6 +26,8 @@ struct presentationData {
   std::string Script;
   std::string MarkupStyle;
   std::string Math;
+  std::string Search;          // the search engine and what it searches; empty: none here
+  std::string SearchPage;      // a text: the page carrying the search; empty: no search
   std::string CollectionPage;  // a text, escaped where it is inserted
   std::string Title;           // a text
   std::string PageBreak;       // "h1", "h2" or "none"

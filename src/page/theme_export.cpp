@@ -47,7 +47,7 @@ built-in, so `templates/` may keep just the file you change.
 
 | Template | When it is used | What it receives |
 |---|---|---|
-| `index` (index.tmpl) | every page: the whole HTML document | `.Title`, `.FrontMatter`, `.Body`, `.ToC`, `.Footnotes`, `.CollectionPage`, `.PageBreak`, `.PrintNotes`, `.ColorScheme`, `.BaseStyle`, `.OutputStyle`, `.Script`, `.Paged` |
+| `index` (index.tmpl) | every page: the whole HTML document | `.Title`, `.FrontMatter`, `.Body`, `.ToC`, `.Footnotes`, `.CollectionPage`, `.PageBreak`, `.PrintNotes`, `.ColorScheme`, `.Lang`, `.Labels`, `.Previous`, `.Next`, `.Pager`, `.SearchPage`, `.BaseStyle`, `.OutputStyle`, `.MarkupStyle`, `.Script`, `.Paged`, `.Math`, `.Search` |
 | `frontmatter` (frontmatter.tmpl) | the metadata block after a page's first level-1 heading (at the top when there is none) | `.FrontMatter` |
 | `cover` (cover.tmpl) | the cover page of a collection (`quirel bind`) | `.FrontMatter` with `.Sections` (each `.Name`, `.Path`), `.Body`: the index's text |
 
@@ -57,10 +57,18 @@ built-in, so `templates/` may keep just the file you change.
 is the page's title; `.CollectionPage` the page the collection title links
 to; `.PageBreak` is `h1`, `h2` or `none`; `.PrintNotes` is true when the
 speaker notes are printed; `.ColorScheme` is the content of the page's
-`color-scheme` meta, which the script reads. `.BaseStyle` (styles/base.css with the fonts),
+`color-scheme` meta, which the script reads. `.Lang` is the page's language
+tag and `.Labels` its own words by name (`.Labels.contents`). In a
+collection, `.Previous` and `.Next` are the neighbouring pages (each `.Name`,
+`.Path`; an empty `.Path` where there is none), `.Pager` is true when there
+is either, and `.SearchPage` is the page whose search box the search button
+opens. `.BaseStyle` (styles/base.css with the fonts),
 `.OutputStyle` (styles/web.css, the paper size, styles/print.css and the
 `style_add` files), `.Script` (scripts/script.js) and `.Paged` (the
-paged-media polyfill) are the page's styles and scripts.
+paged-media polyfill) are the page's styles and scripts. `.MarkupStyle`
+and `.Math` (the formulas' styles and engine) are empty unless the page
+uses that markup, and `.Search` (the search engine with the collection's
+text) is empty except on the page that carries the search.
 
 ## Stylesheets and script
 

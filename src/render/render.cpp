@@ -167,6 +167,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   result.Footnotes = generateFootnotes(pageConfig, *tree, section);
   result.frontMatter = std::move(frontMatter);
   result.uses = tree->uses;
+  if (collection.wantPassages) result.passages = searchPassages(*tree, result.Headings);
   for (HeadingAnchor& heading : result.Headings) heading.heading = nullptr;
   return result;
 }
@@ -176,19 +177,23 @@ Result<std::string> Render(const Config& config, const std::string& path,
                            const CollectionContext& collection) {
   auto rendered = renderSection(config, path, collectionTitle, section, collection);
   if (!rendered) return std::unexpected(rendered.error());
+  return sectionPage(std::move(*rendered), collection);
+}
 
+Result<std::string> sectionPage(renderedSection&& rendered, const CollectionContext& collection) {
   format::enableCondensing();
   page::pageContent content;
-  content.Title = pageTitle(rendered->frontMatter, rendered->Headings);
-  const Config& pageConfig = rendered->config;
-  content.frontMatter = std::move(rendered->frontMatter);
-  content.Body = std::move(rendered->Body);
-  content.ToC = std::move(rendered->ToC);
-  content.Footnotes = std::move(rendered->Footnotes);
+  content.Title = pageTitle(rendered.frontMatter, rendered.Headings);
+  const Config& pageConfig = rendered.config;
+  content.frontMatter = std::move(rendered.frontMatter);
+  content.Body = std::move(rendered.Body);
+  content.ToC = std::move(rendered.ToC);
+  content.Footnotes = std::move(rendered.Footnotes);
   content.CollectionPage = collection.coverPage;
   content.Previous = collection.previous;
   content.Next = collection.next;
-  content.uses = rendered->uses;
+  content.uses = rendered.uses;
+  if (!collection.chapters.empty()) content.SearchPage = collection.coverPage;
   auto document = page::renderDocument(pageConfig, content);
   if (!document) return std::unexpected(document.error());
   return format::format(*document);

@@ -9,6 +9,7 @@
 #include "markdown/frontmatter.h"
 #include "markdown/node.h"
 #include "render/headings.h"
+#include "render/search_text.h"
 #include "settings/config.h"
 
 namespace quirel::render {
@@ -21,6 +22,7 @@ struct renderedSection {
   std::vector<HeadingAnchor> Headings;  // what the body shows, in order; no tree behind them
   Config config;          // the settings for its page: the front matter's over the caller's
   std::uint8_t uses = 0;  // markdown::kUses...: what the page must carry
+  std::vector<SearchPassage> passages;  // only when the collection asked for them
 };
 
 // Given a link's destination as written, the one to write instead, or
@@ -38,6 +40,8 @@ struct CollectionContext {
   // Every section page of the collection in order, by name and file name;
   // this page's own entry has an empty path. Empty outside a collection.
   std::vector<Section> chapters;
+  // Whether the section's text is wanted for the collection's search.
+  bool wantPassages = false;
 };
 
 // Rewrites the destinations of the links (not footnote references) in the tree.
@@ -54,6 +58,10 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
 Result<renderedSection> renderSection(const Config& config, const std::string& path,
                                       const std::string& collectionTitle, int section,
                                       PageIds& page, const CollectionContext& collection = {});
+
+// The whole, pretty-printed page of a rendered section; a page of a
+// collection's leads its search to the cover.
+Result<std::string> sectionPage(renderedSection&& rendered, const CollectionContext& collection);
 
 // The whole, pretty-printed page of one document.
 Result<std::string> Render(const Config& config, const std::string& path,

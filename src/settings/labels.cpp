@@ -11,7 +11,7 @@ namespace quirel::settings {
 
 namespace {
 
-constexpr std::array<Label, 23> kLabels = {{
+constexpr std::array<Label, 25> kLabels = {{
     {"contents", "Contents"},
     {"sections", "Sections"},
     {"appendix", "Appendix"},
@@ -35,6 +35,8 @@ constexpr std::array<Label, 23> kLabels = {{
     {"important", "Important"},
     {"warning", "Warning"},
     {"caution", "Caution"},
+    {"search", "Search"},
+    {"no_matches", "No matches"},
 }};
 
 // The same words, in the order of kLabels.
@@ -67,7 +69,9 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Tipp",
       "Wichtig",
       "Warnung",
-      "Vorsicht"}},
+      "Vorsicht",
+      "Suchen",
+      "Keine Treffer"}},
     {"es",
      {"Contenido",
       "Secciones",
@@ -91,7 +95,9 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Consejo",
       "Importante",
       "Advertencia",
-      "Precaución"}},
+      "Precaución",
+      "Buscar",
+      "Sin resultados"}},
     {"fr",
      {"Sommaire",
       "Sections",
@@ -115,7 +121,9 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Astuce",
       "Important",
       "Avertissement",
-      "Attention"}},
+      "Attention",
+      "Rechercher",
+      "Aucun résultat"}},
 }};
 
 char lower(char c) {

@@ -1,6 +1,10 @@
 // A collection bound into one page: each section keeps its own appendix, the
 // page-level one goes, and footnotes are found by their section-qualified ids.
-// Read page by page, the keys [ and ] lead from section to section.
+// Read page by page, the keys [ and ] lead from section to section. Its
+// search lists the sections that hold a word, from file:// with no network:
+// the cover of separated pages carries the text of every section, a section
+// page's "/" opens the cover's search, and the combined page searches its
+// own text.
 import assert from 'node:assert/strict';
 import {after, before, describe, test} from 'node:test';
 
@@ -12,6 +16,7 @@ import {
   launchBrowser,
   makeWorkspace,
   openPage,
+  phone,
   scrollToMiddle,
 } from './harness.mjs';
 
@@ -151,5 +156,58 @@ describe('moving through the book', () => {
     assert.ok((await top('north-harbour')) < 0);
     assert.deepEqual(record.errors, []);
     await page.close();
+  });
+});
+
+async function search(page, words) {
+  await page.keyboard.press('/');
+  const box = page.locator('#search input');
+  await box.waitFor({state: 'visible'});
+  await box.fill(words);
+  return page.locator('#search .search-results li').allTextContents();
+}
+
+describe('search', () => {
+  test('on the cover lists the section and heading that hold a word', async () => {
+    const {page, record} = await openPage(context, join(separatedFolder, 'index.html'));
+    const results = await search(page, 'sill gate');
+    assert.equal(results.length, 1, results.join('\n'));
+    assert.match(results[0], /South harbour › The sill/);
+    assert.match(results[0], /sill gate opens/);
+    assert.equal(await page.locator('#search a').first().getAttribute('href'), '02_south.html#the-sill');
+
+    assert.deepEqual(await search(page, 'zeppelin'), ['No matches']);
+    assert.deepEqual(record.errors, []);
+    assert.deepEqual(record.outside, []);
+    await page.close();
+  });
+
+  test('from a section page leads to the cover\'s search, and a match back to its heading', async () => {
+    const {page, record} = await openPage(context, join(separatedFolder, '01_north.html'));
+    await page.keyboard.press('/');
+    await page.waitForURL(/index\.html$/);
+    const box = page.locator('#search input');
+    await box.waitFor({state: 'visible'});
+    await box.fill('bilge');
+    await box.press('Enter');
+    await page.waitForURL(/01_north\.html#moorings$/);
+    assert.deepEqual(record.errors, []);
+    assert.deepEqual(record.outside, []);
+    await page.close();
+  });
+
+  test('on the combined page finds words in its own sections, at phone width too', async () => {
+    for (const viewport of [undefined, phone.viewport]) {
+      const {page, record} = await openPage(context, combinedPage, viewport);
+      const results = await search(page, 'neap');
+      assert.equal(results.length, 1, results.join('\n'));
+      assert.match(results[0], /North harbour/);
+      const href = await page.locator('#search a').first().getAttribute('href');
+      await page.locator('#search a').first().click();
+      assert.equal(await page.locator('#search').evaluate((box) => box.open), false);
+      assert.ok(href.startsWith('#'), href);
+      assert.deepEqual(record.errors, []);
+      await page.close();
+    }
   });
 });

@@ -281,5 +281,37 @@ TEST_F(RenderFiles, RenderMakesAWholePage) {
   EXPECT_NE(page->find("the note"), std::string::npos);
 }
 
+// What a collection's search finds of a section: the words under each
+// heading, by the heading's id, with blocks kept apart and code in; speaker
+// notes and raw HTML are no reader's text. Only asked for, never by default.
+TEST_F(RenderFiles, SearchPassagesHoldTheWordsUnderEachHeading) {
+  std::string path = write("soil.md",
+                           "Before any heading.\n\n# Soil\n\nLoam *holds*\nwater.\n\n"
+                           "- clay\n- sand\n\n<!--\nsecret speaker words\n-->\n\n"
+                           "<div>raw markup</div>\n\n## Soil\n\n```sh\nturn --heap\n```\n"
+                           "| a | b |\n|---|---|\n| cell | `two` |\n");
+  CollectionContext collection;
+  collection.wantPassages = true;
+  auto section = renderSection(config, path, "", 0, collection);
+  ASSERT_TRUE(section.has_value()) << section.error().message;
+  struct Expected {
+    const char* id;
+    const char* heading;
+    const char* text;
+  };
+  const Expected expected[] = {
+      {"", "", "Before any heading."},
+      {"soil", "Soil", "Loam holds water. clay sand"},
+      {"soil-1", "Soil", "turn --heap a b cell two"},
+  };
+  ASSERT_EQ(section->passages.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_EQ(section->passages[i].id, expected[i].id) << i;
+    EXPECT_EQ(section->passages[i].heading, expected[i].heading) << i;
+    EXPECT_EQ(section->passages[i].text, expected[i].text) << i;
+  }
+  EXPECT_TRUE(renderSection(config, path, "", 0)->passages.empty());
+}
+
 }  // namespace
 }  // namespace quirel::render

@@ -96,11 +96,32 @@ function onKeyDown(event) {
     case 'd':
       toggleColorScheme();
       break;
+    case '/':
+      // The browser's own quick find keeps the key on pages without a search.
+      if (!takesKeys(event.target) && openSearch()) {
+        event.preventDefault();
+      }
+      break;
     default:
       if (!takesKeys(event.target) && navigate(event)) {
         event.preventDefault();
       }
   }
+}
+
+// A collection's pages share one search: the page that carries it opens its
+// box, the others lead there. False on a page without a search.
+function openSearch() {
+  const button = document.getElementById('btnSearch');
+  if (button === null) {
+    return false;
+  }
+  if (typeof window.showSearch === 'function') {
+    window.showSearch();
+  } else {
+    location.href = button.dataset.searchPage + '#search';
+  }
+  return true;
 }
 
 // Footnote references are anchors without a target, so the keyboard would
