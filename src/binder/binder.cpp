@@ -145,6 +145,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
   Collection collection;
   collection.indexPath = indexPath;
   collection.frontMatter = markdown::readFrontMatter(*text, indexPath, collection.indexBody);
+  collection.indexFirstLine = render::firstLineOf(*text, collection.indexBody);
   if (collection.frontMatter.CollectionTitle.empty()) {
     log::warn("no collection title specified!");
     collection.frontMatter.CollectionTitle = "untitled collection";
@@ -276,12 +277,16 @@ namespace {
 
 // The cover's own part of the page: its metadata, the index's text around
 // the section list, and the list.
+// `pageHeadings` are those of the rest of the page the cover is on, which its
+// links may lead to.
 Result<std::string> coverFragment(const Config& config, const Collection& collection,
                                   const FrontMatter& cover,
-                                  const std::vector<SectionTarget>& targets) {
+                                  const std::vector<SectionTarget>& targets,
+                                  const std::vector<render::HeadingAnchor>& pageHeadings = {}) {
+  const IndexText index{collection.indexPath, collection.indexBody, collection.indexFirstLine};
   std::string introduction =
-      renderIntroduction(config, collection.indexPath, collection.indexBody, collection.frontMatter,
-                         collection.sections, sectionLinks(targets, collection.indexPath));
+      renderIntroduction(config, index, collection.frontMatter, collection.sections,
+                         sectionLinks(targets, collection.indexPath), pageHeadings);
   page::pageContent content;
   content.frontMatter = cover;
   content.Body = std::move(introduction);
@@ -394,7 +399,7 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   }
 
   FrontMatter cover = withCoverSections(collection, links);
-  auto fragment = coverFragment(config, collection, cover, targets);
+  auto fragment = coverFragment(config, collection, cover, targets, headings);
   if (!fragment) return std::unexpected(fragment.error());
 
   std::string body = std::move(*fragment);

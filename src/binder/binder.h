@@ -28,6 +28,7 @@ struct SectionList {
 struct Collection {
   std::string indexPath;
   std::string indexBody;    // the index's Markdown after its front matter
+  int indexFirstLine = 1;   // the index's line that indexBody starts on
   FrontMatter frontMatter;  // with the collection title settled
   std::vector<Section> sections;
   std::vector<ListedLink> webLinks;

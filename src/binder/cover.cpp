@@ -1,12 +1,14 @@
 #include "binder/cover.h"
 
 #include <algorithm>
+#include <set>
 
 #include "common/path.h"
 #include "images/images.h"
 #include "markdown/parse.h"
 #include "render/headings.h"
 #include "render/html.h"
+#include "render/link_check.h"
 
 namespace quirel::binder {
 
@@ -33,6 +35,21 @@ bool holdsSectionLink(const Node& list, const std::string& folder,
   return found;
 }
 
+// Links standing in list items were read as the section list's entries, and
+// an entry whose file is missing was warned about then.
+void dropListEntries(std::vector<render::WrittenLink>& links, const Node& root) {
+  std::set<std::string, std::less<>> entries;
+  markdown::walk(root, [&](const Node& node) {
+    if (node.kind == NodeKind::Link && node.parent && node.parent->parent &&
+        node.parent->parent->kind == NodeKind::Item) {
+      entries.emplace(node.destination);
+    }
+    return WalkAction::Continue;
+  });
+  std::erase_if(
+      links, [&](const render::WrittenLink& link) { return entries.contains(link.destination); });
+}
+
 bool repeatsTitle(const Node& node, const FrontMatter& collection) {
   return node.kind == NodeKind::Heading && node.level == 1 && !collection.Title.empty() &&
          render::plainText(node) == collection.Title;
@@ -40,20 +57,24 @@ bool repeatsTitle(const Node& node, const FrontMatter& collection) {
 
 }  // namespace
 
-std::string renderIntroduction(const Config& config, const std::string& indexPath,
-                               std::string_view body, const FrontMatter& collection,
-                               const std::vector<Section>& sections,
-                               const render::LinkRewriter& links) {
-  auto tree = markdown::parse(body, markdown::Syntax::Common);
-  const std::string folder = path::dirName(indexPath);
+std::string renderIntroduction(const Config& config, const IndexText& index,
+                               const FrontMatter& collection, const std::vector<Section>& sections,
+                               const render::LinkRewriter& links,
+                               const std::vector<render::HeadingAnchor>& pageHeadings) {
+  auto tree = markdown::parse(index.body, markdown::Syntax::Common);
+  const std::string folder = path::dirName(index.path);
   std::erase_if(tree->children, [&](const auto& child) {
     return (child->kind == NodeKind::List && holdsSectionLink(*child, folder, sections)) ||
            repeatsTitle(*child, collection);
   });
   if (tree->children.empty()) return {};
+  std::vector<render::WrittenLink> written = render::localLinks(*tree, index.firstLine);
+  dropListEntries(written, *tree);
   render::rewriteLinks(*tree, links);
-  const images::EncodedImages images = images::preEncodeImages(*tree, indexPath);
-  return render::generateHTML(config, *tree, images, 0);
+  const images::EncodedImages images = images::preEncodeImages(*tree, index.path);
+  std::string html = render::generateHTML(config, *tree, images, 0);
+  render::checkLinks(written, index.path, pageHeadings, html);
+  return html;
 }
 
 }  // namespace quirel::binder

@@ -14,9 +14,16 @@ namespace quirel::binder {
 // section links are left out, and so is a level-1 heading that only repeats
 // the collection's title, which the cover shows already. Empty when nothing
 // is left.
-std::string renderIntroduction(const Config& config, const std::string& indexPath,
-                               std::string_view body, const FrontMatter& collection,
-                               const std::vector<Section>& sections,
-                               const render::LinkRewriter& links);
+// Its links are checked as a page's are, a "#fragment" against the cover's
+// own ids and `pageHeadings`, those of the page it is on.
+struct IndexText {
+  const std::string& path;
+  std::string_view body;  // after the front matter
+  int firstLine = 1;      // the line of the file that body starts on
+};
+std::string renderIntroduction(const Config& config, const IndexText& index,
+                               const FrontMatter& collection, const std::vector<Section>& sections,
+                               const render::LinkRewriter& links,
+                               const std::vector<render::HeadingAnchor>& pageHeadings);
 
 }  // namespace quirel::binder

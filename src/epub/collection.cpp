@@ -32,9 +32,9 @@ std::string titlePage(const Config& config, const binder::Collection& collection
   std::string out = "<div class=\"title-page\"><h1>" + escapeXml(metadata.title) + "</h1>";
   if (!metadata.author.empty()) out += "<p class=\"author\">" + escapeXml(metadata.author) + "</p>";
   if (!metadata.date.empty()) out += "<p class=\"date\">" + escapeXml(metadata.date) + "</p>";
-  const std::string introduction =
-      binder::renderIntroduction(config, collection.indexPath, collection.indexBody,
-                                 collection.frontMatter, collection.sections, links);
+  const std::string introduction = binder::renderIntroduction(
+      config, {collection.indexPath, collection.indexBody, collection.indexFirstLine},
+      collection.frontMatter, collection.sections, links, {});
   if (!introduction.empty()) out += "<div class=\"introduction\">" + introduction + "</div>";
   return out + "</div>";
 }

@@ -23,10 +23,15 @@ struct WrittenLink {
 // left out. `firstLine` is the text's line that the tree's line 1 is.
 std::vector<WrittenLink> localLinks(const markdown::Node& root, int firstLine);
 
+// The line of a document's text that its body, after the front matter,
+// starts on.
+int firstLineOf(std::string_view text, std::string_view body);
+
 // Warns once per link that leads nowhere, naming the document, the line and
 // the target: a file that does not exist, or a "#fragment" that no heading
-// and no element of the page's body carries. Links to another file are
-// checked for the file only.
+// and no element of the page's body carries. The fragment of a link to
+// another Markdown or HTML file is looked for in that file, among the ids
+// its own page gives its headings and the ids its markup carries.
 void checkLinks(const std::vector<WrittenLink>& links, const std::string& documentPath,
                 const std::vector<HeadingAnchor>& headings, std::string_view body);
 

@@ -63,13 +63,6 @@ Result<std::string> placeFrontMatter(const Config& config, std::string body,
   return body;
 }
 
-// The line of the document's text that the body after its front matter
-// starts on.
-int firstLineOf(std::string_view text, std::string_view body) {
-  if (!text.ends_with(body)) return 1;
-  return 1 + static_cast<int>(std::ranges::count(text.substr(0, text.size() - body.size()), '\n'));
-}
-
 // Notes left out go before anything reads the tree: their images are not
 // fetched and their headings take no id.
 void dropNotes(markdown::Node& root) {

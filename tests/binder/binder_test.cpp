@@ -635,5 +635,22 @@ TEST_F(BindTest, FailingCombinedSectionWritesNothing) {
   EXPECT_FALSE(exists("index.html"));
 }
 
+// The cover's own text is checked as a page is: on the combined page a
+// "#fragment" may lead into any section, on a cover page of its own only to
+// the cover.
+TEST_F(BindTest, TheCoversLinksAreCheckedAgainstThePageTheCoverIsOn) {
+  write("a.md", "# Alpha\n\n## Deep\n");
+  write("_index.md", "---\ntitle: T\n---\nStart at [the deep part](#deep).\n\n- [A](a.md)\n");
+  for (const auto& [mode, warned] : {std::pair{"combined", false}, std::pair{"separated", true}}) {
+    log_.clear();
+    ASSERT_TRUE(Bind(config, index(), mode)) << log_;
+    EXPECT_EQ(log_.find("link to an anchor that is not on the page file=" + index() +
+                        " line=4 target=#deep") != std::string::npos,
+              warned)
+        << mode << "\n"
+        << log_;
+  }
+}
+
 }  // namespace
 }  // namespace quirel::binder

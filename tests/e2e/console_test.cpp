@@ -29,9 +29,15 @@ class Console : public Cli {
     write("links.md",
           "# L\n\n## Here\n\n[ok](#here) [gone](#nowhere)\n[file](absent.md) "
           "[web](https://example.org/)\n");
-    write("linked/a.md", "# A\n\n[B](b.md) and [cover](_index.md) and [lost](c.md#x)\n");
+    write("linked/a.md",
+          "# A\n\n[B](b.md) and [cover](_index.md) and [lost](c.md#x)\n"
+          "[B's top](b.md#b) [no such heading](b.md#nowhere) [mark](page.html#there)\n"
+          "[page](page.html#gone)\n");
     write("linked/b.md", "# B\n");
-    write("linked/_index.md", "---\ncollection_title: Linked\n---\n- [A](a.md)\n- [B](b.md)\n");
+    write("linked/page.html", "<p id=\"there\">There</p>\n");
+    write("linked/_index.md",
+          "---\ncollection_title: Linked\n---\nSee [A](a.md#a) and [a lost one](nothing.md).\n\n"
+          "- [A](a.md)\n- [B](b.md)\n");
     write("bad.yaml", "embed_fonts: true\nlog_level: [debug\n");
     write("s.JSON", "{}");
   }
@@ -140,8 +146,13 @@ TEST_F(Console, FailuresAreFailures) {
       {{"bind", "--strict", "linked/_index.md"},
        1,
        {"! link to a file that does not exist file=linked/a\\.md line=3 target=c\\.md#x",
+        "! link to an anchor that is not in its file file=linked/a\\.md line=4 "
+        "target=b\\.md#nowhere",
+        "! link to an anchor that is not in its file file=linked/a\\.md line=5 "
+        "target=page\\.html#gone",
+        "! link to a file that does not exist file=linked/_index\\.md line=4 target=nothing\\.md",
         "- bound 3 pages into \\.",
-        "! warnings fail the run with --strict file=linked/_index\\.md warnings=1"},
+        "! warnings fail the run with --strict file=linked/_index\\.md warnings=4"},
        {"index.html"},
        {}},
       {{"bind", "--strict", "holes/_index.md"},
