@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "binder/cover.h"
+#include "binder/in_order.h"
 #include "binder/links.h"
 #include "binder/search_corpus.h"
 #include "common/file.h"
@@ -297,17 +298,23 @@ Result<std::string> coverFragment(const Config& config, const Collection& collec
 
 namespace {
 
-// A section's page; the passages of its text go to `passages`, for the
-// collection's search.
-Result<std::string> searchedSectionPage(const Config& config, const Collection& collection,
-                                        const std::string& path,
-                                        const render::CollectionContext& context,
-                                        std::vector<render::SearchPassage>& passages) {
+// A section's page, and the passages of its text for the collection's
+// search.
+struct SearchedText {
+  std::string page;
+  std::vector<render::SearchPassage> passages;
+};
+
+Result<SearchedText> searchedSectionPage(const Config& config, const Collection& collection,
+                                         const std::string& path,
+                                         const render::CollectionContext& context) {
   auto rendered =
       render::renderSection(config, path, collection.frontMatter.CollectionTitle, 0, context);
   if (!rendered) return std::unexpected(rendered.error());
-  passages = std::move(rendered->passages);
-  return render::sectionPage(std::move(*rendered), context);
+  std::vector<render::SearchPassage> passages = std::move(rendered->passages);
+  auto page = render::sectionPage(std::move(*rendered), context);
+  if (!page) return std::unexpected(page.error());
+  return SearchedText{std::move(*page), std::move(passages)};
 }
 
 }  // namespace
@@ -322,25 +329,32 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   std::vector<SectionTarget> targets = separatedTargets(sections, pages);
   addIndexTarget(targets, collection.indexPath, coverPage);
   const std::vector<size_t> first = firstListings(sections);
-  std::vector<Section> written;
-  std::vector<SearchedPage> searched;
-  for (size_t i = 0; i < sections.size(); ++i) {
-    const Section& section = sections[i];
-    written.push_back(Section{section.Name, std::string(path::baseName(pages.pages[i]))});
-    if (first[i] != i) continue;
-    searched.push_back({written.back(), {}});
+  auto pageOf = [&](size_t i) {
+    return Section{sections[i].Name, std::string(path::baseName(pages.pages[i]))};
+  };
+  auto renderPage = [&](size_t i) -> Result<SearchedText> {
+    if (first[i] != i) return SearchedText{};
     const auto [previous, next] = neighbours(collection, pages, first, i);
-    render::CollectionContext context{coverPage, sectionLinks(targets, section.Path), previous,
+    render::CollectionContext context{coverPage, sectionLinks(targets, sections[i].Path), previous,
                                       next, chapterList(collection, pages, first, i)};
     context.wantPassages = true;
-    auto page =
-        searchedSectionPage(config, collection, section.Path, context, searched.back().passages);
+    return searchedSectionPage(config, collection, sections[i].Path, context);
+  };
+  std::vector<SearchedPage> searched;
+  auto emitPage = [&](size_t i, Result<SearchedText> page) -> Status {
     if (!page) {
       log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
     }
-    if (auto ok = output.emit(pages.pages[i], std::move(*page)); !ok) return ok;
-  }
+    if (first[i] != i) return {};
+    searched.push_back({pageOf(i), std::move(page->passages)});
+    return output.emit(pages.pages[i], std::move(page->page));
+  };
+  Status bound = inOrder<Result<SearchedText>>(sections.size(), workerCount(config.Jobs),
+                                               renderPage, emitPage);
+  if (!bound) return bound;
+  std::vector<Section> written;
+  for (size_t i = 0; i < sections.size(); ++i) written.push_back(pageOf(i));
 
   FrontMatter cover = withCoverSections(collection, written);
   auto fragment = coverFragment(config, collection, cover, targets);

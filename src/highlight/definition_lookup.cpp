@@ -128,7 +128,7 @@ std::optional<std::size_t> lookUp(std::string_view language) {
 }  // namespace
 
 std::optional<std::size_t> findDefinition(std::string_view language) {
-  static std::unordered_map<std::string, std::optional<std::size_t>> known;
+  thread_local std::unordered_map<std::string, std::optional<std::size_t>> known;
   const std::string key(language);
   if (auto found = known.find(key); found != known.end()) return found->second;
   const std::optional<std::size_t> definition = lookUp(language);

@@ -28,8 +28,8 @@ struct FormatRange {
 };
 
 // Highlights one line (without its line break) of `definition`, continuing
-// from `state`; appends the ranges of the line in order. Main thread only:
-// rules keep per-line matching state.
+// from `state`; appends the ranges of the line in order. Only on the thread
+// that loaded the definition: rules keep per-line matching state.
 void highlightLine(Definition& definition, std::u16string_view line, HighlightState& state,
                    std::vector<FormatRange>& ranges);
 

@@ -39,8 +39,11 @@ struct Store {
   std::uint32_t nextFormatId = 1;
 };
 
+// Each thread loads the definitions it uses for itself: a definition's
+// rules compile their patterns on first use and keep match state, so two
+// threads must never share one.
 Store& store() {
-  static Store instance;
+  thread_local Store instance;
   return instance;
 }
 

@@ -20,9 +20,14 @@ WorkerPool::~WorkerPool() {
 
 void WorkerPool::submit(std::function<void()> job) {
   bool startThread = false;
+  // A job reports where the thread that asked for it reports.
+  auto reported = [job = std::move(job), lines = log::heldHere()] {
+    log::Holding holding(lines);
+    job();
+  };
   {
     std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(job));
+    queue_.push_back(std::move(reported));
     ++unfinished_;
     startThread = idle_ == 0 && threads_.size() < maxThreads_;
     if (startThread) threads_.emplace_back([this] { work(); });

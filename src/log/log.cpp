@@ -51,6 +51,8 @@ void writeAll(const std::string& line) {
   }
 }
 
+thread_local HeldLines* held = nullptr;
+
 void emitLine(Logger& logger, const LineFormat& format, Level level, std::string_view message,
               Fields fields, const std::source_location& where) {
   LineFormat effective = format;
@@ -58,7 +60,9 @@ void emitLine(Logger& logger, const LineFormat& format, Level level, std::string
   if (logger.sink) effective.palette = Palette::None;
   std::string timestamp = effective.fallback ? localTimestamp() : std::string();
   std::string line = formatLine(effective, level, message, fields, where, timestamp);
-  if (logger.sink) {
+  if (held) {
+    held->add(std::move(line));
+  } else if (logger.sink) {
     *logger.sink += line;
   } else {
     writeAll(line);
@@ -119,6 +123,40 @@ void emit(Level level, std::string_view message, Fields fields) {
   emitLine(console(), fallbackFormat(), level, message, fields, std::source_location::current());
 }
 }  // namespace fallback
+
+void HeldLines::add(std::string line) {
+  std::lock_guard lock(mutex_);
+  lines_.push_back(std::move(line));
+}
+
+void HeldLines::release() {
+  std::vector<std::string> lines;
+  {
+    std::lock_guard lock(mutex_);
+    lines.swap(lines_);
+  }
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  for (const std::string& line : lines) {
+    if (logger.sink) {
+      *logger.sink += line;
+    } else {
+      writeAll(line);
+    }
+  }
+}
+
+Holding::Holding(HeldLines* lines) : previous_(held) {
+  held = lines;
+}
+
+Holding::~Holding() {
+  held = previous_;
+}
+
+HeldLines* heldHere() {
+  return held;
+}
 
 void captureForTesting(std::string* sink) {
   Logger& logger = console();

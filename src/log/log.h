@@ -1,9 +1,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <mutex>
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -84,6 +86,35 @@ inline void error(std::string_view message, Fields fields = {}) {
   emit(Level::Error, message, fields);
 }
 }  // namespace fallback
+
+// Lines held back: work done side by side (the sections of a collection)
+// reports in a set order, each piece of work's lines together, instead of
+// as the threads happen to reach them.
+class HeldLines {
+ public:
+  void add(std::string line);
+  // Writes the lines held so far in the order they came, and forgets them.
+  void release();
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::string> lines_;
+};
+
+// While a Holding lives, the lines this thread writes go to `lines` (none:
+// written at once); threads that work for this one pass it on with
+// heldHere().
+class Holding {
+ public:
+  explicit Holding(HeldLines* lines);
+  ~Holding();
+  Holding(const Holding&) = delete;
+  Holding& operator=(const Holding&) = delete;
+
+ private:
+  HeldLines* previous_;
+};
+HeldLines* heldHere();
 
 // Tests capture lines instead of writing to standard error, and reset the
 // logger to its unconfigured state.

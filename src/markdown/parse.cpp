@@ -6,6 +6,7 @@
 #include <cmark-gfm/node.h>
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -516,10 +517,18 @@ std::unique_ptr<Node> convertParsed(cmark_node* root) {
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   initParser();
   cmark_parser* parser = newParser(syntax);
-  cmark_parser_feed(parser, text.data(), text.size());
-  cmark_node* root = cmark_parser_finish(parser);
-  readInlineComments(root, text);
-  keepLongReferencesAsText(root, text);
+  cmark_node* root = nullptr;
+  {
+    // While it reads inlines, every parser switches its extensions'
+    // characters on and then off in one table that all parsers share: two
+    // parses at once would lose each other's strikethrough and formulas.
+    static std::mutex sharedTable;
+    std::lock_guard lock(sharedTable);
+    cmark_parser_feed(parser, text.data(), text.size());
+    root = cmark_parser_finish(parser);
+    readInlineComments(root, text);
+    keepLongReferencesAsText(root, text);
+  }
   std::unique_ptr<Node> document = convertParsed(root);
   cmark_node_free(root);
   cmark_parser_free(parser);

@@ -17,7 +17,8 @@ enum class Syntax { Common, WithFootnotes };
 // thread, before any parse; parse() also calls it on first use.
 void initParser();
 
-// Parses Markdown into the program's own tree. Never fails. Main thread only.
+// Parses Markdown into the program's own tree. Never fails. Any thread, once
+// initParser has run.
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax);
 
 // The two steps of parse(), apart for measuring them: a parser set up with

@@ -49,6 +49,8 @@ struct Config {
   std::string FontHeading;
   // A document's front matter may set it for its own page.
   settings::ColorScheme ColorScheme = settings::ColorScheme::Auto;
+  // --jobs: how many threads bind renders the sections on; 0, one per core.
+  unsigned Jobs = 0;
 };
 
 extern Config config;
