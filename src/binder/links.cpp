@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "binder/in_order.h"
 #include "common/path.h"
 #include "common/percent.h"
 #include "markdown/frontmatter.h"
@@ -36,18 +37,33 @@ std::string destinationIn(const SectionTarget& target, std::string_view fragment
   return "#" + (mapped == target.ids.end() ? std::string(fragment) : mapped->second);
 }
 
-// The headings of a section's body as a combined page numbers them, given
-// the ids the sections before it took. Reads quietly: rendering the
-// section reports its faults.
-std::vector<render::HeadingAnchor> headingsOf(const std::string& path, render::PageIds& page,
-                                              bool notesShown) {
+// The headings of a section's body, with the ids it takes on a page of its
+// own. Reads quietly: rendering the section reports its faults.
+std::vector<render::HeadingAnchor> headingsOf(const std::string& path, bool notesShown) {
   auto text = markdown::readDocument(path);
   if (!text) return {};
   markdown::FrontMatterSplit split = markdown::splitFrontMatter(*text);
   auto tree = markdown::parse(split.body, markdown::Syntax::WithFootnotes);
-  std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, page, notesShown);
+  render::PageIds own;
+  std::vector<render::HeadingAnchor> anchors = render::anchorHeadings(*tree, own, notesShown);
   for (render::HeadingAnchor& anchor : anchors) anchor.heading = nullptr;
   return anchors;
+}
+
+// Where links to a section lead, once its headings have their page ids.
+SectionTarget combinedTarget(const FileId& file, const Section& section,
+                             const std::vector<render::HeadingAnchor>& anchors) {
+  SectionTarget target{file, "", render::fileNameId(section.Path), {}};
+  auto first = std::ranges::find_if(anchors, [](const render::HeadingAnchor& anchor) {
+    return anchor.level == 1 && anchor.listed;
+  });
+  if (first != anchors.end() && !first->id.empty()) target.firstId = first->id;
+  for (const render::HeadingAnchor& anchor : anchors) {
+    if (!anchor.fileId.empty() && anchor.fileId != anchor.id) {
+      target.ids.emplace(anchor.fileId, anchor.id);
+    }
+  }
+  return target;
 }
 
 }  // namespace
@@ -64,28 +80,37 @@ std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections
 }
 
 std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections, bool notesShown) {
-  // Ids depend only on the order in which they are claimed, so claiming
-  // them here in the same order gives the ids the page will have.
-  render::PageIds page;
-  std::vector<SectionTarget> targets;
+  return combinedIds(sections, notesShown, 1).targets;
+}
+
+CombinedIds combinedIds(const std::vector<Section>& sections, bool notesShown, unsigned jobs) {
+  // A file listed again is on the page once.
+  std::vector<std::optional<FileId>> files;
   for (const Section& section : sections) {
-    auto file = fileIdOf(section.Path);
-    // A file listed again is on the page once.
-    if (!file || std::ranges::find(targets, *file, &SectionTarget::file) != targets.end()) continue;
-    const std::vector<render::HeadingAnchor> anchors = headingsOf(section.Path, page, notesShown);
-    SectionTarget target{*file, "", render::fileNameId(section.Path), {}};
-    auto first = std::ranges::find_if(anchors, [](const render::HeadingAnchor& anchor) {
-      return anchor.level == 1 && anchor.listed;
-    });
-    if (first != anchors.end() && !first->id.empty()) target.firstId = first->id;
-    for (const render::HeadingAnchor& anchor : anchors) {
-      if (!anchor.fileId.empty() && anchor.fileId != anchor.id) {
-        target.ids.emplace(anchor.fileId, anchor.id);
-      }
-    }
-    targets.push_back(std::move(target));
+    std::optional<FileId> file = fileIdOf(section.Path);
+    if (file && std::ranges::find(files, file) != files.end()) file.reset();
+    files.push_back(file);
   }
-  return targets;
+  // Ids depend only on the order in which they are claimed, so claiming
+  // them here in the page's order gives the ids the page will have.
+  render::PageIds page;
+  CombinedIds result;
+  result.claimed.resize(sections.size());
+  auto read = [&](size_t i) {
+    return files[i] ? headingsOf(sections[i].Path, notesShown)
+                    : std::vector<render::HeadingAnchor>{};
+  };
+  auto claim = [&](size_t i, std::vector<render::HeadingAnchor> anchors) -> Status {
+    if (!files[i]) return {};
+    for (render::HeadingAnchor& anchor : anchors) {
+      anchor.id = page.claim(render::headingSlug(anchor.text));
+      result.claimed[i].push_back(anchor.id);
+    }
+    result.targets.push_back(combinedTarget(*files[i], sections[i], anchors));
+    return {};
+  };
+  (void)inOrder<std::vector<render::HeadingAnchor>>(sections.size(), jobs, read, claim);
+  return result;
 }
 
 void addIndexTarget(std::vector<SectionTarget>& targets, const std::string& indexPath,

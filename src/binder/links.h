@@ -38,6 +38,15 @@ std::vector<SectionTarget> separatedTargets(const std::vector<Section>& sections
 // combined page claims them.
 std::vector<SectionTarget> combinedTargets(const std::vector<Section>& sections, bool notesShown);
 
+// The same, with the ids each entry of the section list takes on the page
+// in the order its headings claim them (none for a file listed again). The
+// sections are read on `jobs` threads; the ids are claimed in list order.
+struct CombinedIds {
+  std::vector<SectionTarget> targets;
+  std::vector<std::vector<std::string>> claimed;
+};
+CombinedIds combinedIds(const std::vector<Section>& sections, bool notesShown, unsigned jobs);
+
 // Links to the index lead to the cover: its page (separated) or the top of
 // the one page (combined: an empty coverPage).
 void addIndexTarget(std::vector<SectionTarget>& targets, const std::string& indexPath,

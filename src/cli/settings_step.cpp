@@ -1,5 +1,8 @@
 #include "cli/settings_step.h"
 
+#include <charconv>
+#include <optional>
+
 #include "cli/tree.h"
 #include "log/log.h"
 #include "settings/config.h"
@@ -13,6 +16,16 @@ std::string_view levelFromFlags(const Command& root) {
   if (root.getBool("verbose").value_or(false)) return "debug";
   if (root.getBool("quiet").value_or(false)) return "error";
   return {};
+}
+
+// --jobs: digits only, and few enough to be threads.
+std::optional<unsigned> threadCount(std::string_view text) {
+  unsigned count = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), count);
+  if (text.empty() || error != std::errc() || end != text.data() + text.size() || count > 1024) {
+    return std::nullopt;
+  }
+  return count;
 }
 
 }  // namespace
@@ -36,6 +49,13 @@ bool initConfig(const Command& root) {
   // them out unless asked to print them.
   config.LeaveOutNotes = flags.noNotes || (flags.pdf && !flags.withNotes);
   config.PrintNotes = flags.withNotes;
+  if (auto jobs = threadCount(flags.jobs)) {
+    config.Jobs = *jobs;
+  } else {
+    log::error("--jobs takes a whole number of threads, 0 for one per core",
+               {{"value", flags.jobs}});
+    return false;
+  }
   if (!flags.outputDirectory.empty()) config.OutputDirectory = flags.outputDirectory;
   log::debug("config", {{"output_directory", config.OutputDirectory}});
 

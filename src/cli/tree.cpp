@@ -248,6 +248,10 @@ std::unique_ptr<Command> buildCommandTree(Actions actions) {
       "mode", 'm', "output mode: separated (one page per section) or combined (a single page)",
       "separated", ValueHint::Words));
   mode.words = {"separated", "combined"};
+  Flag jobs = textFlag("jobs", 'j', "render the sections on N threads at once (0: one per core)",
+                       "0", ValueHint::None);
+  jobs.textTarget = &variables.jobs;
+  bind->addFlag(std::move(jobs));
   addOutputFlag(*bind);
   addLiveFlags(*bind);
   addPageFlags(*bind);

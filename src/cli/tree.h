@@ -15,6 +15,7 @@ struct FlagVariables {
   bool withNotes = false;
   bool pdf = false;
   std::string outputDirectory = ".";
+  std::string jobs = "0";
 };
 FlagVariables& flagVariables();
 

@@ -28,4 +28,8 @@ void prepareHeap() {
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
 }
 
+void releaseFreedMemory() {
+  ::malloc_trim(0);
+}
+
 }  // namespace quirel

@@ -79,6 +79,7 @@ struct Writer {
   const Tree& tree;
   const Classification& kinds;
   const bool condense;
+  const std::size_t baseLevel;  // of the top-level nodes
   std::string out{};
   std::size_t trimFloor = 0;  // raw output ends here; trimming never reaches behind it
   bool afterInline = false;   // the last thing written was inline content
@@ -242,7 +243,8 @@ struct Writer {
   }
 
   void write() {
-    std::vector<Frame> stack{{kRootNode, 0, 0, tree.nodes[kRootNode].firstChild, true, true}};
+    std::vector<Frame> stack{
+        {kRootNode, baseLevel, baseLevel, tree.nodes[kRootNode].firstChild, true, true}};
     while (!stack.empty()) {
       Frame& frame = stack.back();
       if (frame.nextChild == kNoNode) {
@@ -307,9 +309,13 @@ void enableCondensing() {
 }
 
 std::string format(std::string_view html) {
+  return formatAt(html, 0);
+}
+
+std::string formatAt(std::string_view html, std::size_t level) {
   const Tree tree = buildTree(html);
   const Classification kinds = classify(tree);
-  Writer writer{tree, kinds, condensing.load()};
+  Writer writer{tree, kinds, condensing.load(), level};
   writer.out.reserve(html.size() + html.size() / 4);
   writer.write();
   return std::move(writer.out);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,5 +12,10 @@ void enableCondensing();
 
 // Pretty-prints an HTML page or fragment. Never fails.
 std::string format(std::string_view html);
+
+// The same for a fragment that stands at `level` of a page: its lines are
+// indented as the page's own would be there, but for the first, which
+// goes where the caller puts it.
+std::string formatAt(std::string_view html, std::size_t level);
 
 }  // namespace quirel::format

@@ -10,8 +10,15 @@ using markdown::WalkAction;
 
 PageIds::PageIds() : taken_{"board", "board-content", "board-notes", "endnotes", "footnotes"} {}
 
+PageIds PageIds::given(std::vector<std::string> ids) {
+  PageIds page;
+  page.given_ = std::move(ids);
+  return page;
+}
+
 std::string PageIds::claim(std::string slug) {
   if (slug.empty()) return slug;
+  if (nextGiven_ < given_.size()) return std::move(given_[nextGiven_++]);
   if (taken_.insert(slug).second) return slug;
   for (int suffix = 1;; ++suffix) {
     std::string id = slug + "-" + std::to_string(suffix);
@@ -32,15 +39,19 @@ std::string plainText(const Node& heading) {
   return text;
 }
 
+std::string headingSlug(std::string_view text) {
+  // An id may not be empty: a heading with nothing to make a slug of (only
+  // punctuation, or nothing at all) is a section like any other.
+  std::string slug = makeSlug(text);
+  return slug.empty() ? "section" : slug;
+}
+
 HeadingAnchor HeadingAnchors::next(const Node& heading, bool listed) {
   HeadingAnchor anchor;
   anchor.heading = &heading;
   anchor.level = heading.level;
   anchor.text = plainText(heading);
-  // An id may not be empty: a heading with nothing to make a slug of (only
-  // punctuation, or nothing at all) is a section like any other.
-  std::string slug = makeSlug(anchor.text);
-  if (slug.empty()) slug = "section";
+  const std::string slug = headingSlug(anchor.text);
   anchor.fileId = file_.claim(slug);
   anchor.id = page_.claim(slug);
   anchor.listed = listed;

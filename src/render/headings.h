@@ -24,9 +24,20 @@ class PageIds {
   std::string claim(std::string slug);
   bool isTaken(std::string_view id) const { return taken_.contains(std::string(id)); }
 
+  // The ids one section's headings were given when an earlier pass claimed
+  // the whole page's, handed out again in the same order, whatever the
+  // slug: the sections of one page can then be rendered side by side.
+  static PageIds given(std::vector<std::string> ids);
+
  private:
   std::unordered_set<std::string> taken_;
+  std::vector<std::string> given_;
+  size_t nextGiven_ = 0;
 };
+
+// What a heading's id is made of: the slug of its text, "section" when that
+// is empty.
+std::string headingSlug(std::string_view text);
 
 // A heading as the page and its table of contents show it.
 struct HeadingAnchor {
