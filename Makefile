@@ -52,8 +52,10 @@ fuzz: setup
 	@cmake --build build-fuzz -j $(JOBS)
 	@bash fuzz/run build-fuzz $(FUZZ_SECONDS)
 
-# The image tests, whose worker pool runs threads, under ThreadSanitizer.
+# The tests whose code runs threads under ThreadSanitizer: the images'
+# worker pool, and bind rendering sections side by side.
 tsan: setup
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=Debug -DQUIREL_TSAN=ON >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_images
+	@cmake --build build-tsan -j $(JOBS) --target test_images test_binder
 	@cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_images
+	@cd build-tsan/tests && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" ./test_binder

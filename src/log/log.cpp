@@ -78,6 +78,10 @@ Tally tally() {
 }
 
 void count(Level level) {
+  if (held) {
+    held->count(level);
+    return;
+  }
   Logger& logger = console();
   if (level == Level::Warn) logger.warnings.fetch_add(1, std::memory_order_relaxed);
   if (level >= Level::Error) logger.errors.fetch_add(1, std::memory_order_relaxed);
@@ -129,13 +133,23 @@ void HeldLines::add(std::string line) {
   lines_.push_back(std::move(line));
 }
 
+void HeldLines::count(Level level) {
+  std::lock_guard lock(mutex_);
+  if (level == Level::Warn) ++counted_.warnings;
+  if (level >= Level::Error) ++counted_.errors;
+}
+
 void HeldLines::release() {
   std::vector<std::string> lines;
+  Tally counted;
   {
     std::lock_guard lock(mutex_);
     lines.swap(lines_);
+    std::swap(counted, counted_);
   }
   Logger& logger = console();
+  logger.warnings.fetch_add(counted.warnings, std::memory_order_relaxed);
+  logger.errors.fetch_add(counted.errors, std::memory_order_relaxed);
   std::lock_guard lock(logger.mutex);
   for (const std::string& line : lines) {
     if (logger.sink) {

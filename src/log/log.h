@@ -93,12 +93,16 @@ inline void error(std::string_view message, Fields fields = {}) {
 class HeldLines {
  public:
   void add(std::string line);
+  // Warnings and errors count when their lines are released, shown or not:
+  // work whose lines are never released leaves the tally as it was.
+  void count(Level level);
   // Writes the lines held so far in the order they came, and forgets them.
   void release();
 
  private:
   std::mutex mutex_;
   std::vector<std::string> lines_;
+  Tally counted_;
 };
 
 // While a Holding lives, the lines this thread writes go to `lines` (none:

@@ -328,6 +328,8 @@ TEST(Help, Texts) {
       "  -h, --help                      help for bind\n"
       "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
+      "  -j, --jobs string               render the sections on N threads at once (0: one per "
+      "core) (default \"0\")\n"
       "  -m, --mode string               output mode: separated (one page per section) or "
       "combined (a single page) (default \"separated\")\n"
       "      --no-notes                  leave the speaker notes out of the page\n"

@@ -46,7 +46,7 @@ const std::set<std::string> kBindFlags = {
     "-h",        "--help",         "-m",           "--mode",  "-o",       "-c",
     "--config",  "--online-fonts", "-q",           "--quiet", "--strict", "-v",
     "--verbose", "--watch",        "--serve",      "--port",  "--host",   "--open",
-    "--pdf",     "--no-notes",     "--with-notes", "--epub"};
+    "--pdf",     "--no-notes",     "--with-notes", "--epub",  "-j",       "--jobs"};
 
 const Case kCases[] = {
     {"quirel rend", {"render"}},

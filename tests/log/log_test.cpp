@@ -222,5 +222,34 @@ TEST_F(Logger, ConcurrentLinesStayWhole) {
   EXPECT_EQ(count, kThreads * kLines);
 }
 
+TEST_F(Logger, HeldLinesWaitForTheirTurnAndCountThen) {
+  setupLogger("info");
+  HeldLines first, second;
+  const Tally before = tally();
+  std::thread([&] {
+    Holding holding(&second);
+    warn("second", {{"n", 2}});
+    // A thread working for this one reports with it.
+    std::thread([held = heldHere()] {
+      Holding passed(held);
+      info("second, helper");
+    }).join();
+  }).join();
+  std::thread([&] {
+    Holding holding(&first);
+    error("first");
+  }).join();
+  info("direct");
+  EXPECT_EQ(out, "- direct\n");
+  EXPECT_EQ(tally().warnings, before.warnings);
+  EXPECT_EQ(tally().errors, before.errors);
+  first.release();
+  second.release();
+  EXPECT_EQ(out, "- direct\n! first\n! second n=2\n- second, helper\n");
+  EXPECT_EQ(tally().warnings, before.warnings + 1);
+  EXPECT_EQ(tally().errors, before.errors + 1);
+  EXPECT_EQ(heldHere(), nullptr);
+}
+
 }  // namespace
 }  // namespace quirel::log
