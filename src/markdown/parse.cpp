@@ -173,6 +173,20 @@ bool isMathFence(std::string_view info) {
   return trimmed == "math";
 }
 
+// The parser's tree of the text, comments and long references read.
+cmark_node* finishedParse(cmark_parser* parser, std::string_view text) {
+  // While it reads inlines, every parser switches its extensions'
+  // characters on and then off in one table that all parsers share: two
+  // parses at once would lose each other's strikethrough and formulas.
+  static std::mutex sharedTable;
+  std::lock_guard lock(sharedTable);
+  cmark_parser_feed(parser, text.data(), text.size());
+  cmark_node* root = cmark_parser_finish(parser);
+  readInlineComments(root, text);
+  keepLongReferencesAsText(root, text);
+  return root;
+}
+
 cmark_syntax_extension* tasklistExtension() {
   static cmark_syntax_extension* extension = cmark_find_syntax_extension("tasklist");
   return extension;
@@ -205,10 +219,7 @@ class Converter {
     notes->literal = literal;
     const std::string markdown = notesMarkdown(literal);
     cmark_parser* parser = newParser(Syntax::Common);
-    cmark_parser_feed(parser, markdown.data(), markdown.size());
-    cmark_node* root = cmark_parser_finish(parser);
-    readInlineComments(root, markdown);
-    keepLongReferencesAsText(root, markdown);
+    cmark_node* root = finishedParse(parser, markdown);
     Converter inner;
     inner.document_ = document_;
     inner.stack_.push_back({root, notes, {}});
@@ -517,18 +528,7 @@ std::unique_ptr<Node> convertParsed(cmark_node* root) {
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   initParser();
   cmark_parser* parser = newParser(syntax);
-  cmark_node* root = nullptr;
-  {
-    // While it reads inlines, every parser switches its extensions'
-    // characters on and then off in one table that all parsers share: two
-    // parses at once would lose each other's strikethrough and formulas.
-    static std::mutex sharedTable;
-    std::lock_guard lock(sharedTable);
-    cmark_parser_feed(parser, text.data(), text.size());
-    root = cmark_parser_finish(parser);
-    readInlineComments(root, text);
-    keepLongReferencesAsText(root, text);
-  }
+  cmark_node* root = finishedParse(parser, text);
   std::unique_ptr<Node> document = convertParsed(root);
   cmark_node_free(root);
   cmark_parser_free(parser);

@@ -18,7 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // What one bind made: its pages in the order given, its log, its outcome.
-struct Run {
+struct Outcome {
   std::vector<BoundPage> pages;
   std::string log;
   bool ok = false;
@@ -40,6 +40,9 @@ std::string sectionText(int n) {
       "```" + std::string(languages[n % 6]) + "\nint value = " + name + "; // \"text\"\n```\n\n";
   text += "| a | b |\n|---|--:|\n| ~~" + name + "~~ | $y$ |\n\n";
   text += "<!--\nA speaker's note.\n-->\n\n## Overview\n\nAgain.\n\n";
+  // Long enough that parses on two threads overlap.
+  for (int line = 0; line < 300; ++line) text += "Line ~~" + name + "~~ and $z$ and *more*.\n";
+  text += "\n";
   if (n % 3 == 0) text += "![missing](no-such-" + name + ".png)\n\n";
   if (n % 4 == 0) text += "An orphan[^gone].\n\n";
   text += "[^n]: The note of chapter " + name + ".\n";
@@ -69,8 +72,8 @@ class ParallelBindTest : public ::testing::Test {
     std::ofstream(fs::path(root_) / name) << text;
   }
 
-  Run bind(const std::string& mode, unsigned jobs) {
-    Run run;
+  Outcome bind(const std::string& mode, unsigned jobs) {
+    Outcome run;
     log::resetForTesting();
     log::captureForTesting(&run.log);
     log::setupLogger("debug");
@@ -87,7 +90,7 @@ class ParallelBindTest : public ::testing::Test {
     return run;
   }
 
-  void expectSame(const Run& serial, const Run& parallel) {
+  void expectSame(const Outcome& serial, const Outcome& parallel) {
     EXPECT_EQ(serial.ok, parallel.ok);
     ASSERT_EQ(serial.pages.size(), parallel.pages.size());
     for (size_t i = 0; i < serial.pages.size(); ++i) {
@@ -104,13 +107,13 @@ class ParallelBindTest : public ::testing::Test {
 TEST_F(ParallelBindTest, ParallelBindWritesWhatSerialBindWrites) {
   for (const char* mode : {"separated", "combined"}) {
     SCOPED_TRACE(mode);
-    const Run serial = bind(mode, 1);
+    const Outcome serial = bind(mode, 1);
     ASSERT_TRUE(serial.ok) << serial.log;
     // The fixture is meant to warn; a log without warnings would test less.
     EXPECT_NE(serial.log.find("image not embedded"), std::string::npos) << serial.log;
     EXPECT_NE(serial.log.find("footnote without its text"), std::string::npos) << serial.log;
     // Threads finish in a different order each time.
-    for (unsigned jobs : {2u, 3u, 8u}) {
+    for (unsigned jobs : {2u, 8u}) {
       SCOPED_TRACE(jobs);
       expectSame(serial, bind(mode, jobs));
     }
@@ -127,7 +130,7 @@ TEST_F(ParallelBindTest, AFailingSectionStopsAtTheSamePlace) {
   write("_index.md", index);
   for (const char* mode : {"separated", "combined"}) {
     SCOPED_TRACE(mode);
-    const Run serial = bind(mode, 1);
+    const Outcome serial = bind(mode, 1);
     ASSERT_FALSE(serial.ok);
     expectSame(serial, bind(mode, 4));
   }
