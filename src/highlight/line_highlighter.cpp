@@ -7,8 +7,9 @@ namespace {
 constexpr int loopLimit = 1024;
 
 // Each line gets a fresh number, which invalidates every rule's remembered
-// skip position at once.
-std::uint64_t skipGeneration = 0;
+// skip position at once. The rules are the thread's own, and so is the
+// count.
+thread_local std::uint64_t skipGeneration = 0;
 
 // False when the switch tried to pop the initial context.
 bool switchContext(HighlightState& state, const ContextSwitch& change, Captures captures) {
