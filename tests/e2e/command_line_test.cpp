@@ -38,7 +38,7 @@ TEST_F(Cli, VersionAndHelp) {
        at = bind.find("(default", at + 1)) {
     ++separated;
   }
-  EXPECT_EQ(separated, 4u) << bind;  // --mode, -o, --host and --port
+  EXPECT_EQ(separated, 5u) << bind;  // --mode, --jobs, -o, --host and --port
   EXPECT_NE(bind.find("(default \"separated\")"), std::string::npos);
 }
 
