@@ -20,6 +20,10 @@ void prepareHeap() {
   constexpr std::uintptr_t hugePage = 2 << 20;
   ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
+  // Threads that render pages side by side share this heap: an arena of
+  // their own would start small and grow by copying and faulting, just
+  // what the reservation below spares the main thread.
+  ::mallopt(M_ARENA_MAX, 1);
   void* block = std::malloc(reserve);
   if (block == nullptr) return;
   const auto begin = (reinterpret_cast<std::uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
