@@ -202,8 +202,9 @@ void addRootFlags(Command& root) {
 
 // render and bind share the output directory and its variable.
 void addOutputFlag(Command& command) {
-  Flag output = textFlag("output directory", 'o', "write the pages into this directory", ".",
+  Flag output = textFlag("output", 'o', "write the pages into this directory", ".",
                          ValueHint::Directory);
+  output.valueName = "directory";
   output.textTarget = &flagVariables().outputDirectory;
   command.addFlag(std::move(output));
 }

@@ -63,14 +63,14 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
       {{"render", "-o", "out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
       {{"render", "-oout", "a.md"}, "render", {"a.md"}, "", "out", false, false},
       {{"render", "-o=out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
-      {{"render", "--output directory", "out", "a.md"},
+      {{"render", "--output", "out", "a.md"},
        "render",
        {"a.md"},
        "",
        "out",
        false,
        false},
-      {{"render", "--output directory=", "a.md"}, "render", {"a.md"}, "", "", false, false},
+      {{"render", "--output=", "a.md"}, "render", {"a.md"}, "", "", false, false},
       {{"render", "a.md", "--ast"}, "render", {"a.md"}, "", ".", true, false},
       {{"render", "--ast=false", "a.md"}, "render", {"a.md"}, "", ".", false, false},
       {{"render", "--ast=T", "a.md", "b.md", "c.md"},
@@ -101,7 +101,7 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
       {{"bind", "-o", "site", "_index.md"}, "bind", {"_index.md"}, "", "site", false, false},
       // A flag of the command may come before its name, with its value.
       {{"-o", "out", "render", "a.md"}, "render", {"a.md"}, "", "out", false, false},
-      {{"--output directory=out", "--ast", "render", "a.md"},
+      {{"--output=out", "--ast", "render", "a.md"},
        "render",
        {"a.md"},
        "",
@@ -292,23 +292,23 @@ TEST(Help, Texts) {
       << render;
   EXPECT_TRUE(render.ends_with(
       "Flags:\n"
-      "      --ast                       show the abstract syntax tree on parsing\n"
-      "      --epub                      write an EPUB e-book instead of pages\n"
-      "  -h, --help                      help for render\n"
-      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "      --ast                show the abstract syntax tree on parsing\n"
+      "      --epub               write an EPUB e-book instead of pages\n"
+      "  -h, --help               help for render\n"
+      "      --host string        address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
-      "      --no-notes                  leave the speaker notes out of the page\n"
-      "      --open                      open the --serve address in the browser\n"
-      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
-      "      --pdf                       write PDF files, printed by Chromium or Chrome, instead "
+      "      --no-notes           leave the speaker notes out of the page\n"
+      "      --open               open the --serve address in the browser\n"
+      "  -o, --output directory   write the pages into this directory (default \".\")\n"
+      "      --pdf                write PDF files, printed by Chromium or Chrome, instead "
       "of pages\n"
-      "      --port string               port for --serve; 0 takes any free port (default "
+      "      --port string        port for --serve; 0 takes any free port (default "
       "\"8080\")\n"
-      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "      --serve              serve the pages at http://127.0.0.1:PORT/ and reload open "
       "tabs on every change\n"
-      "      --watch                     render again whenever the document, its images, the "
+      "      --watch              render again whenever the document, its images, the "
       "settings or an override change\n"
-      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
+      "      --with-notes         print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << render;
@@ -324,24 +324,24 @@ TEST(Help, Texts) {
       << bind;
   EXPECT_TRUE(bind.ends_with(
       "Flags:\n"
-      "      --epub                      write an EPUB e-book instead of pages\n"
-      "  -h, --help                      help for bind\n"
-      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "      --epub               write an EPUB e-book instead of pages\n"
+      "  -h, --help               help for bind\n"
+      "      --host string        address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
-      "  -m, --mode string               output mode: separated (one page per section) or "
+      "  -m, --mode string        output mode: separated (one page per section) or "
       "combined (a single page) (default \"separated\")\n"
-      "      --no-notes                  leave the speaker notes out of the page\n"
-      "      --open                      open the --serve address in the browser\n"
-      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
-      "      --pdf                       write PDF files, printed by Chromium or Chrome, instead "
+      "      --no-notes           leave the speaker notes out of the page\n"
+      "      --open               open the --serve address in the browser\n"
+      "  -o, --output directory   write the pages into this directory (default \".\")\n"
+      "      --pdf                write PDF files, printed by Chromium or Chrome, instead "
       "of pages\n"
-      "      --port string               port for --serve; 0 takes any free port (default "
+      "      --port string        port for --serve; 0 takes any free port (default "
       "\"8080\")\n"
-      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "      --serve              serve the pages at http://127.0.0.1:PORT/ and reload open "
       "tabs on every change\n"
-      "      --watch                     render again whenever the document, its images, the "
+      "      --watch              render again whenever the document, its images, the "
       "settings or an override change\n"
-      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
+      "      --with-notes         print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << bind;
