@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/ascii.h"
 #include "common/percent.h"
 
 namespace quirel::images {
@@ -122,9 +123,7 @@ Result<UrlReference> parseUrlReference(std::string_view reference) {
   std::string_view rest = reference;
   const std::string_view scheme = schemeOf(reference);
   if (!scheme.empty()) {
-    for (char c : scheme) {
-      result.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    result.scheme = asciiLowered(scheme);
     rest.remove_prefix(scheme.size() + 1);
   }
   rest = rest.substr(0, rest.find('#'));

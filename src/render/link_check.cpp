@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "common/ascii.h"
 #include "common/file.h"
 #include "common/path.h"
 #include "common/percent.h"
@@ -42,9 +43,7 @@ bool anchorExists(std::string_view fragment, const std::vector<HeadingAnchor>& h
 bool endsWithAny(std::string_view name, std::initializer_list<std::string_view> endings) {
   return std::ranges::any_of(endings, [&](std::string_view ending) {
     return name.size() >= ending.size() &&
-           std::ranges::equal(name.substr(name.size() - ending.size()), ending, [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-           });
+           equalsIgnoringCase(name.substr(name.size() - ending.size()), ending);
   });
 }
 
