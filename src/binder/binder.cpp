@@ -12,6 +12,7 @@
 #include "binder/search_corpus.h"
 #include "common/file.h"
 #include "common/path.h"
+#include "common/uri.h"
 #include "format/format.h"
 #include "log/log.h"
 #include "markdown/parse.h"

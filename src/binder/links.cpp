@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/path.h"
-#include "common/percent.h"
+#include "common/uri.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"
