@@ -414,7 +414,7 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
     rendered[i].Body = std::string();
     if (!rendered[i].Footnotes.empty()) {
       body += "<div class=\"endnotes\"><h2>";
-      render::appendEscapedText(body, label(config, "appendix"));
+      appendEscapedText(body, label(config, "appendix"));
       body += "</h2>";
       body += rendered[i].Footnotes;
       body += "</div>";
