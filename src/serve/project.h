@@ -35,6 +35,7 @@ struct BuiltPage {
   std::string source;  // the Markdown file it comes from (the index for a cover)
   std::string text;
   std::optional<Error> error;
+  std::vector<std::string> warnings;  // what the run that made it warned, line by line
   std::chrono::milliseconds took{0};
 };
 
@@ -49,8 +50,8 @@ struct WatchList {
   std::vector<std::string> folders;
 };
 
-// The documents, their local images, the settings file, and the override
-// templates and assets.
+// The documents, their local images, the settings file, the override
+// templates and assets, and the files a collection lists that are missing.
 WatchList inputsOf(const Project& project);
 
 }  // namespace quirel::serve
