@@ -1,5 +1,7 @@
 #include "serve/project.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -196,6 +198,17 @@ std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>&
     }
   }
   return pages;
+}
+
+std::vector<std::string> buildInputs(const Project& project) {
+  std::vector<std::string> inputs;
+  for (const auto& [path, hash] : project.contents) inputs.push_back(path);
+  if (project.collection) {
+    for (const std::string& missing : project.collection->missing) {
+      if (::access(missing.c_str(), F_OK) == 0) inputs.push_back(missing);
+    }
+  }
+  return inputs;
 }
 
 WatchList inputsOf(const Project& project) {

@@ -45,6 +45,11 @@ std::vector<BuiltPage> buildAll(Project& project);
 // bytes differ from the last build's.
 std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>& changed);
 
+// The files the last build read, and those a collection lists that were
+// missing then and are there now; handed to rebuild, they find what changed
+// while nothing was watching.
+std::vector<std::string> buildInputs(const Project& project);
+
 struct WatchList {
   std::vector<std::string> files;
   std::vector<std::string> folders;

@@ -102,6 +102,11 @@ Status followChanges(Project& project, int stopFd,
     log::error("cannot watch files", {{"err", watcher.error()}});
     return std::unexpected(watcher.error());
   }
+  // What was saved between the first build and the watch being set is
+  // found by its bytes.
+  WatchList first = inputsOf(project);
+  watchPaths(*watcher, first.files, first.folders);
+  if (auto pages = rebuild(project, buildInputs(project)); !pages.empty()) handOn(pages);
   for (;;) {
     WatchList inputs = inputsOf(project);
     watchPaths(*watcher, inputs.files, inputs.folders);
@@ -164,18 +169,31 @@ void publishPages(Site& site, const Project& project, const std::vector<BuiltPag
   publish(site, updates);
 }
 
+// The browser's own chatter goes nowhere: on the terminal it would land in
+// the middle of the log's lines. Its failure is told from its exit status.
 void openInBrowser(const std::string& url) {
   pid_t child = 0;
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  ::posix_spawn_file_actions_init(&quiet);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    ::posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
+  }
   int failed =
-      ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ);
+      ::posix_spawnp(&child, "xdg-open", &quiet, nullptr, const_cast<char**>(argv), environ);
+  ::posix_spawn_file_actions_destroy(&quiet);
   if (failed) {
     log::warn("could not open a browser", {{"err", systemError("xdg-open", url, failed)}});
     return;
   }
   // Reaped when it ends, so it leaves no zombie behind; it usually hands
   // the address to the browser and exits at once.
-  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+  std::thread([child, url] {
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      log::warn("could not open a browser", {{"err", "xdg-open " + url + " failed"}});
+    }
+  }).detach();
 }
 
 bool isLoopback(const std::string& host) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,41 +130,54 @@ TEST_F(Live, RenderServeFollowsEveryChange) {
   EXPECT_FALSE(fs::exists(dir / "talk.html")) << "serving writes no file";
 }
 
+// Under the sanitizers every thread start clears the shadow of its stack,
+// which makes opening a stream several times dearer than in a user's build.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kSlower = 3;
+#else
+constexpr int kSlower = 1;
+#endif
+
 // A browser restoring its tabs opens their event streams all at once; none
-// may wait for a retry of its connection. The bounds are loose on purpose:
-// a connection that waited for a retry takes a second on its own.
+// may wait for a retry of its connection, which costs a second on its own.
+// The bounds are loose on purpose: this is about waiting, not speed.
 TEST_F(Live, ManyStreamsOpenAtOnceAndPagesStillAnswer) {
   write("talk.md", "# Talk\n\nMany tabs.\n");
   int port = serve({"render", "--serve", "--port", "0", "talk.md"});
   ASSERT_NE(port, 0);
   using Clock = std::chrono::steady_clock;
+  using std::chrono::milliseconds;
+  auto since = [](Clock::time_point start) {
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start).count();
+  };
   const std::string host = "127.0.0.1:" + std::to_string(port);
 
   const auto start = Clock::now();
+  long longestConnect = 0;
   std::vector<std::unique_ptr<RawClient>> streams;
   for (int i = 0; i < 200; ++i) {
+    const auto connecting = Clock::now();
     streams.push_back(std::make_unique<RawClient>(port));
+    longestConnect = std::max(longestConnect, static_cast<long>(since(connecting)));
     ASSERT_TRUE(streams.back()->get("/_quirel/events?path=/", host)) << "stream " << i;
   }
   for (auto& stream : streams) {
     ASSERT_TRUE(stream->readUntil("data: ")) << stream->received;
   }
-  const auto opened = Clock::now() - start;
+  const long openedMs = since(start);
 
   const auto asked = Clock::now();
   Reply page = get(port, "/");
-  const auto answered = Clock::now() - asked;
+  const long answeredMs = since(asked);
   EXPECT_EQ(page.status, "200");
 
-  using std::chrono::milliseconds;
-  const auto openedMs = std::chrono::duration_cast<milliseconds>(opened).count();
-  const auto answeredMs = std::chrono::duration_cast<milliseconds>(answered).count();
   RecordProperty("streams_opened_ms", static_cast<int>(openedMs));
   RecordProperty("page_answered_ms", static_cast<int>(answeredMs));
-  EXPECT_LT(openedMs, 1000) << "200 event streams";
-  EXPECT_LT(answeredMs, 100) << "a page with 200 streams open";
-  std::cout << "200 streams opened in " << openedMs << " ms; a page answered in " << answeredMs
-            << " ms\n";
+  std::cout << "200 streams opened in " << openedMs << " ms (longest connect " << longestConnect
+            << " ms); a page answered in " << answeredMs << " ms\n";
+  EXPECT_LT(longestConnect, 500) << "a connection waited for a retry";
+  EXPECT_LT(openedMs, 1000 * kSlower) << "200 event streams";
+  EXPECT_LT(answeredMs, 100 * kSlower) << "a page with 200 streams open";
   EXPECT_EQ(program.interrupt(), 0);
 }
 
@@ -253,7 +267,8 @@ TEST_F(Live, CombinedBindBringsBackARecreatedChapter) {
 }
 
 // One line per render run, each line whole: a collection of three sections
-// is one run, an edited section another.
+// is one run, an edited section another, and nothing the opened browser says
+// lands between them.
 TEST_F(Live, BindServeLogsOneLinePerRun) {
   write("one.md", "# One\n\nFirst.\n");
   write("two.md", "# Two\n\nSecond.\n");
@@ -261,7 +276,11 @@ TEST_F(Live, BindServeLogsOneLinePerRun) {
   write("_index.md",
         "---\ncollection_title: Book\n---\n- [One](one.md)\n- [Two](two.md)\n"
         "- [Three](three.md)\n");
-  int port = serve({"bind", "--serve", "--port", "0", "_index.md"});
+  // A browser that talks on the terminal, with no line end.
+  write("bin/xdg-open", "#!/bin/sh\nprintf 'Opening in existing browser session.' >&2\n");
+  fs::permissions(dir / "bin/xdg-open", fs::perms::owner_all);
+  env["PATH"] = (dir / "bin").string() + ":/usr/bin:/bin";
+  int port = serve({"bind", "--serve", "--open", "--port", "0", "_index.md"});
   ASSERT_NE(port, 0);
   const std::regex rendered("rendered ");
   ASSERT_TRUE(program.waitForLine(std::regex(R"(^- rendered _index\.md \(4 pages\) in \d+ ms$)")));
@@ -274,6 +293,7 @@ TEST_F(Live, BindServeLogsOneLinePerRun) {
   EXPECT_EQ(program.interrupt(), 0);
   for (const std::string& line : program.lines) {
     EXPECT_TRUE(std::regex_search(line, std::regex(R"(^[-!?] \S)"))) << line;
+    EXPECT_EQ(line.find("browser session"), std::string::npos) << line;
     EXPECT_LE(std::distance(std::sregex_iterator(line.begin(), line.end(), rendered),
                             std::sregex_iterator()),
               1)
