@@ -78,7 +78,7 @@ std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::stri
 }
 
 // PDF and e-books find out first whether they can be written at all: a
-// browser takes seconds to start, and a book to pack.
+// browser is slow to start, and a book to pack.
 bool outputFolderWritable() {
   Status writable = render::MakeWritableOutputFolder();
   if (!writable) {

@@ -139,7 +139,7 @@ constexpr int kSlower = 1;
 #endif
 
 // A browser restoring its tabs opens their event streams all at once; none
-// may wait for a retry of its connection, which costs a second on its own.
+// may wait for a retry of its connection, a long pause of its own.
 // The bounds are loose on purpose: this is about waiting, not speed.
 TEST_F(Live, ManyStreamsOpenAtOnceAndPagesStillAnswer) {
   write("talk.md", "# Talk\n\nMany tabs.\n");

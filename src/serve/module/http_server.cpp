@@ -27,8 +27,8 @@ constexpr int kMaxEventStreams = 200;
 constexpr int kKeepAliveMs = 10000;
 // Connections the kernel holds for the accept loop. The library asks for
 // five; a browser restoring a dozen tabs opens more than that at once, and a
-// connection that finds the queue full is retried by its client only a
-// second later.
+// connection that finds the queue full is retried by its client only after
+// a long pause.
 constexpr int kListenBacklog = 1024;
 
 struct Server {
