@@ -40,7 +40,7 @@ for (const [name, viewport] of [
       const items = await box.locator('li').allInnerTexts();
       assert.ok(items.some((line) => /front matter file=.*notes\.md line=2/.test(line)), items);
       assert.ok(items.some((line) => /survey\.md/.test(line)), items);
-      assert.ok(items.some((line) => /map\.png/.test(line)), items);
+      assert.ok(items.some((line) => /map\.png in .*notes\.md:6:/.test(line)), items);
 
       const bounds = await box.boundingBox();
       assert.ok(bounds.y >= 0 && bounds.y < 20, `at the top: ${bounds.y}`);
