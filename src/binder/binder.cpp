@@ -159,6 +159,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
   }
   collection.sections = std::move(list->sections);
   collection.webLinks = std::move(list->webLinks);
+  collection.missing = std::move(list->missing);
   return collection;
 }
 
@@ -231,6 +232,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   std::vector<Section> sections;
   std::set<const Node*> listsOfSections;
   std::vector<std::pair<ListedLink, const Node*>> webLinks;
+  std::vector<std::string> missing;
   markdown::walk(*tree, [&](const Node& node) {
     // A list inside a comment is the writer's way to leave sections out.
     if (node.kind == NodeKind::Notes) return WalkAction::SkipChildren;
@@ -250,6 +252,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
     if (::stat(joined.c_str(), &st) != 0) {
       log::warn("file not found, skipping",
                 {{"file", joined}, {"err", systemError("stat", joined, errno)}});
+      missing.push_back(std::move(joined));
       return WalkAction::Continue;
     }
     // The whole label, markup and all, as the cover's list shows it.
@@ -265,7 +268,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   }
   // The cover leaves out of the index's text exactly the lists that name
   // sections: a web link in one of those is shown among the sections.
-  SectionList list{std::move(sections), {}};
+  SectionList list{std::move(sections), {}, std::move(missing)};
   for (auto& [link, block] : webLinks) {
     if (block->kind == NodeKind::List && listsOfSections.contains(block)) {
       list.webLinks.push_back(std::move(link));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 #include "log/line.h"
 #include "log/style.h"
@@ -23,6 +24,8 @@ struct Logger {
   std::string* sink = nullptr;
   std::atomic<unsigned> warnings{0};
   std::atomic<unsigned> errors{0};
+  std::atomic<bool> keeping{false};
+  std::vector<std::string> kept;
 };
 
 Logger& console() {
@@ -51,10 +54,24 @@ void writeAll(const std::string& line) {
   }
 }
 
+// The line as the banner shows it: no colour, no level mark, no caller.
+void keepLine(Logger& logger, Level level, std::string_view message, Fields fields) {
+  std::string line = formatLine(LineFormat{false, false, Palette::None}, level, message, fields,
+                                std::source_location::current(), "");
+  size_t mark = line.find(' ');
+  line.erase(0, mark == std::string::npos ? line.size() : mark + 1);
+  if (line.ends_with('\n')) line.pop_back();
+  logger.kept.push_back(std::move(line));
+}
+
 void emitLine(Logger& logger, const LineFormat& format, Level level, std::string_view message,
-              Fields fields, const std::source_location& where) {
+              Fields fields, const std::source_location& where, bool show = true) {
   LineFormat effective = format;
   std::lock_guard lock(logger.mutex);
+  if (level >= Level::Warn && logger.keeping.load(std::memory_order_relaxed)) {
+    keepLine(logger, level, message, fields);
+  }
+  if (!show) return;
   if (logger.sink) effective.palette = Palette::None;
   std::string timestamp = effective.fallback ? localTimestamp() : std::string();
   std::string line = formatLine(effective, level, message, fields, where, timestamp);
@@ -85,12 +102,31 @@ bool enabled(Level level) {
 
 void write(Level level, std::string_view message, Fields fields, std::source_location where) {
   Logger& logger = console();
-  if (!enabled(level)) return;
+  const bool show = enabled(level);
+  if (!show && !keeping()) return;
   if (!logger.configured.load(std::memory_order_acquire)) {
-    emitLine(logger, fallbackFormat(), level, message, fields, where);
+    emitLine(logger, fallbackFormat(), level, message, fields, where, show);
     return;
   }
-  emitLine(logger, logger.format, level, message, fields, where);
+  emitLine(logger, logger.format, level, message, fields, where, show);
+}
+
+bool keeping() {
+  return console().keeping.load(std::memory_order_relaxed);
+}
+
+void keepWarnings() {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.kept.clear();
+  logger.keeping.store(true, std::memory_order_relaxed);
+}
+
+std::vector<std::string> takeKeptWarnings() {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.keeping.store(false, std::memory_order_relaxed);
+  return std::exchange(logger.kept, {});
 }
 
 void setupLogger(std::string_view logLevel) {

@@ -4,6 +4,7 @@
 #include <source_location>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/error.h"
 
@@ -59,16 +60,26 @@ struct Tally {
 Tally tally();
 void count(Level level);
 
+// True while warnings are being kept (see keepWarnings).
+bool keeping();
+
 inline void warn(std::string_view message, Fields fields = {},
                  std::source_location where = std::source_location::current()) {
   count(Level::Warn);
-  if (enabled(Level::Warn)) write(Level::Warn, message, fields, where);
+  if (enabled(Level::Warn) || keeping()) write(Level::Warn, message, fields, where);
 }
 inline void error(std::string_view message, Fields fields = {},
                   std::source_location where = std::source_location::current()) {
   count(Level::Error);
-  if (enabled(Level::Error)) write(Level::Error, message, fields, where);
+  if (enabled(Level::Error) || keeping()) write(Level::Error, message, fields, where);
 }
+
+// From now on every warning and error, from any thread and whether shown or
+// not, is also kept as its line reads without colour or level mark, until
+// takeKeptWarnings. The preview server shows a render run's lines on the
+// page it made.
+void keepWarnings();
+std::vector<std::string> takeKeptWarnings();
 
 // Configures the console logger from the log_level setting, once per process.
 void setupLogger(std::string_view logLevel);

@@ -148,7 +148,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
-  images::EncodedImages encoded = images::preEncodeImages(*tree, path);
+  images::EncodedImages encoded = images::preEncodeImages(*tree, path, firstLine);
 
   auto placed = placeFrontMatter(
       pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),

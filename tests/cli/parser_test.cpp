@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/help.h"
+#include "cli/manual.h"
 #include "cli/run.h"
 #include "cli/tree.h"
 
@@ -313,10 +314,8 @@ TEST(Help, Texts) {
       globalFlags))
       << render;
   const std::string bind = helpText(*root->child("bind"));
-  EXPECT_TRUE(bind.starts_with(
-      "It behaves differently depending on the output mode. The separated mode generates one HTML "
-      "file for each referenced MD file, while the combined mode only generates a single HTML "
-      "file."));
+  EXPECT_TRUE(bind.starts_with("Bind makes one collection of the markdown files an index lists: "))
+      << bind;
   EXPECT_NE(bind.find("\tdate: 01.01.1970\n"), std::string::npos);
   EXPECT_NE(bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags] INDEX.md\n"
                       "\nExamples:\n  quirel bind book/_index.md "),
@@ -347,10 +346,47 @@ TEST(Help, Texts) {
       << bind;
 }
 
+// The manual's examples keep the help's layout: one command to a line.
+TEST(Manual, ExamplesOnePerLine) {
+  const std::string page = manualPage(*tree(), "1.2.3");
+  const size_t start = page.find(".SH EXAMPLES\n.nf\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = page.find(".fi\n", start);
+  std::istringstream lines(page.substr(start, end - start));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  size_t examples = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with("  quirel ")) << line;
+    EXPECT_EQ(line.find("  quirel ", 2), std::string::npos) << "two examples on one line";
+    ++examples;
+  }
+  EXPECT_GE(examples, 10u);
+}
+
+// An unknown topic is an unknown command, at whatever depth it is named.
 TEST(Help, UnknownTopic) {
-  Ran r = run({"help", "publish"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Unknown help topic \"publish\"\nUsage:\n  quirel [command]\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"help", "nosuch"},
+       "Error: unknown command \"nosuch\" for \"quirel\"\nRun 'quirel --help' for usage.\n"},
+      {{"help", "rendr"},
+       "Error: unknown command \"rendr\" for \"quirel\"\n\nDid you mean this?\n\trender\n\n"
+       "Run 'quirel --help' for usage.\n"},
+      {{"help", "theme", "remove"},
+       "Error: unknown command \"remove\" for \"quirel theme\"\n"
+       "Run 'quirel theme --help' for usage.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Ran r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace
