@@ -11,7 +11,7 @@ setup:
 
 build: setup
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release -DQUIREL_TESTS=OFF >/dev/null
-	@cmake --build $(BUILD) -j $(JOBS) --target quirel
+	@cmake --build $(BUILD) -j $(JOBS) --target quirel quirel_shell_files
 
 # The program, its completion scripts and manual page under PREFIX.
 PREFIX ?= /usr/local

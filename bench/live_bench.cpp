@@ -20,6 +20,7 @@
 #include "render/render.h"
 #include "serve/project.h"
 #include "settings/config.h"
+#include "soak.h"
 
 extern char** environ;
 
@@ -146,6 +147,36 @@ void BM_ChangeToReloadEvent(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChangeToReloadEvent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+
+// A long writing session: 2,000 saves of the typical document with 20 tabs
+// open, each save reloading every tab once. The counters are the server's
+// resident memory and threads after 200 saves and at the end: flat is right.
+void BM_SoakTwentyTabs(benchmark::State& state) {
+  constexpr int kEdits = 2000, kTabs = 20, kWarmUp = 200;
+  Workspace workspace;
+  ServerProcess server(workspace);
+  if (server.port == 0) {
+    state.SkipWithError("the server did not start");
+    return;
+  }
+  for (auto _ : state) {
+    auto result = quirel::test_support::soak(
+        server.pid, server.port, [&](int n) { save(workspace.file, edited(n)); }, kEdits, kTabs,
+        kWarmUp);
+    if (!result.failure.empty()) {
+      state.SkipWithError(result.failure.c_str());
+      return;
+    }
+    for (size_t seen : result.changesSeen) {
+      if (seen != kEdits) state.SkipWithError("a tab did not reload exactly once per save");
+    }
+    state.counters["warm_rss_MiB"] = static_cast<double>(result.warm.rssKiB) / 1024;
+    state.counters["end_rss_MiB"] = static_cast<double>(result.end.rssKiB) / 1024;
+    state.counters["warm_threads"] = static_cast<double>(result.warm.threads);
+    state.counters["end_threads"] = static_cast<double>(result.end.threads);
+  }
+}
+BENCHMARK(BM_SoakTwentyTabs)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // In the process: the highlighter, fonts and assets are warm after the first
 // render, as in a long-running server.

@@ -5,8 +5,11 @@
 // code in the regression tests. Results are thrown away: what matters is that
 // no input crashes, hangs, leaks or trips a sanitizer.
 
+#include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +26,9 @@
 #include "render/footnotes.h"
 #include "render/html.h"
 #include "render/toc.h"
+#include "serve/live_reload.h"
+#include "serve/module/request_screen.h"
+#include "serve/site.h"
 #include "settings/config.h"
 #include "settings/decode.h"
 #include "settings/values.h"
@@ -155,6 +161,88 @@ inline void codeInLanguage(const std::uint8_t* data, std::size_t size) {
   const std::string_view code =
       newline == std::string_view::npos ? std::string_view() : text.substr(newline + 1);
   static_cast<void>(highlight::highlightCode(code, language));
+}
+
+inline size_t occurrences(std::string_view text, std::string_view what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// What the preview server adds to a page: the page, its path and the lines of
+// its warnings, split at NUL bytes. Whatever they hold, the page comes back
+// byte for byte around one inserted block, and nothing from the path or the
+// warnings ends a script element or opens a tag; the error page likewise
+// gains no tag from the file name or message.
+inline void servedPage(const std::uint8_t* data, std::size_t size) {
+  std::string_view text = asText(data, size);
+  const std::uint8_t selector = takeSelector(text);
+  const std::size_t first = text.find('\0');
+  const std::string_view page = text.substr(0, first);
+  const std::string_view rest = first == std::string_view::npos ? "" : text.substr(first + 1);
+  const std::size_t second = rest.find('\0');
+  const std::string_view urlPath = rest.substr(0, second);
+  serve::Preview preview{urlPath, selector, (selector & 1) != 0, {}};
+  for (std::string_view lines = second == std::string_view::npos ? "" : rest.substr(second + 1);
+       !lines.empty();) {
+    const std::size_t end = std::min(lines.find('\n'), lines.size());
+    preview.warnings.emplace_back(lines.substr(0, end));
+    lines.remove_prefix(std::min(end + 1, lines.size()));
+  }
+
+  const std::string served = serve::withLiveReload(std::string(page), preview);
+  const std::size_t at = std::min(page.rfind("</body>"), page.size());
+  const std::size_t added = served.size() - page.size();
+  if (served.size() < page.size() || served.compare(0, at, page.substr(0, at)) != 0 ||
+      served.compare(at + added, std::string::npos, page.substr(at)) != 0) {
+    std::abort();
+  }
+  const std::string_view block = std::string_view(served).substr(at, added);
+  const size_t scripts = preview.warnings.empty() ? 1 : 2;
+  if (occurrences(block, "</script") != scripts || occurrences(block, "<script") != scripts) {
+    std::abort();
+  }
+
+  const std::string error = serve::errorPage(urlPath, page);
+  if (occurrences(error, "<") != occurrences(serve::errorPage("", ""), "<")) std::abort();
+}
+
+// A request as the preview server's handlers see it, one field per line:
+// method, Host header, path. The screen decides; a page is found only at a
+// path the site has, whatever the path holds (no file behind it is ever
+// read), and an event stream's first answer is that page's version.
+inline void servedRequest(const std::uint8_t* data, std::size_t size) {
+  static const serve::Listener listeners[] = {
+      {"127.0.0.1", 8080}, {"0.0.0.0", 80}, {"::", 4000}, {"::1", 0}, {"localhost", 8080}};
+  static serve::Site site;
+  static const bool published = [] {
+    serve::publish(site, {{"/", "<body>cover</body>"}, {"/talk.html", "<body>talk</body>"}});
+    return true;
+  }();
+  static_cast<void>(published);
+
+  std::string_view text = asText(data, size);
+  const std::uint8_t selector = takeSelector(text);
+  std::string_view fields[3];
+  for (std::string_view& field : fields) {
+    const std::size_t end = std::min(text.find('\n'), text.size());
+    field = text.substr(0, end);
+    text.remove_prefix(std::min(end + 1, text.size()));
+  }
+  const serve::Listener& listener = listeners[selector % std::size(listeners)];
+  const serve::Verdict verdict = serve::screenRequest(listener, fields[0], fields[1]);
+  if (verdict == serve::Verdict::Answer && fields[0] != "GET" && fields[0] != "HEAD") std::abort();
+  if (verdict != serve::Verdict::Answer) return;
+
+  const std::string path(fields[2]);
+  const auto page = serve::findPage(site, path);
+  const bool known = path == "/" || path == "/talk.html";
+  if ((page != nullptr) != known) std::abort();
+  const auto version =
+      serve::waitForVersion(site, path, ~std::uint64_t{0}, std::chrono::milliseconds(0));
+  if (!version || (*version != 0) != known || (page && page->version != *version)) std::abort();
 }
 
 }  // namespace quirel::fuzz

@@ -14,7 +14,9 @@
 #include "binder/links.h"
 #include "binder/search_corpus.h"
 #include "common/file.h"
+#include "common/html_text.h"
 #include "common/path.h"
+#include "common/uri.h"
 #include "format/format.h"
 #include "log/log.h"
 #include "markdown/parse.h"
@@ -161,6 +163,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
   }
   collection.sections = std::move(list->sections);
   collection.webLinks = std::move(list->webLinks);
+  collection.missing = std::move(list->missing);
   return collection;
 }
 
@@ -233,6 +236,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   std::vector<Section> sections;
   std::set<const Node*> listsOfSections;
   std::vector<std::pair<ListedLink, const Node*>> webLinks;
+  std::vector<std::string> missing;
   markdown::walk(*tree, [&](const Node& node) {
     // A list inside a comment is the writer's way to leave sections out.
     if (node.kind == NodeKind::Notes) return WalkAction::SkipChildren;
@@ -252,6 +256,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
     if (::stat(joined.c_str(), &st) != 0) {
       log::warn("file not found, skipping",
                 {{"file", joined}, {"err", systemError("stat", joined, errno)}});
+      missing.push_back(std::move(joined));
       return WalkAction::Continue;
     }
     // The whole label, markup and all, as the cover's list shows it.
@@ -267,7 +272,7 @@ Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   }
   // The cover leaves out of the index's text exactly the lists that name
   // sections: a web link in one of those is shown among the sections.
-  SectionList list{std::move(sections), {}};
+  SectionList list{std::move(sections), {}, std::move(missing)};
   for (auto& [link, block] : webLinks) {
     if (block->kind == NodeKind::List && listsOfSections.contains(block)) {
       list.webLinks.push_back(std::move(link));
@@ -393,7 +398,7 @@ CombinedSection combinedSection(const Config& config, render::renderedSection se
   std::string piece = std::move(section.Body);
   if (!section.Footnotes.empty()) {
     piece += "<div class=\"endnotes\"><h2>";
-    render::appendEscapedText(piece, label(config, "appendix"));
+    appendEscapedText(piece, label(config, "appendix"));
     piece += "</h2>";
     piece += section.Footnotes;
     piece += "</div>";

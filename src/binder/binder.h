@@ -22,6 +22,7 @@ struct ListedLink {
 struct SectionList {
   std::vector<Section> sections;
   std::vector<ListedLink> webLinks;
+  std::vector<std::string> missing;  // listed files that were not found, left out
 };
 
 // A collection as its index describes it.
@@ -32,6 +33,7 @@ struct Collection {
   FrontMatter frontMatter;  // with the collection title settled
   std::vector<Section> sections;
   std::vector<ListedLink> webLinks;
+  std::vector<std::string> missing;  // listed files that were not found, left out
 };
 
 // A page of a collection built in memory: the path bind writes it to.

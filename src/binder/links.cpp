@@ -4,7 +4,7 @@
 
 #include "binder/in_order.h"
 #include "common/path.h"
-#include "common/percent.h"
+#include "common/uri.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
 #include "markdown/parse_cost.h"

@@ -13,8 +13,6 @@
 
 namespace quirel::binder {
 
-using render::hasScheme;
-
 // Where a link to one section leads once the collection is bound.
 struct SectionTarget {
   FileId file;

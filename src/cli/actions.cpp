@@ -77,6 +77,18 @@ std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::stri
   return Outcome::Failed;
 }
 
+// PDF and e-books find out first whether they can be written at all: a
+// browser is slow to start, and a book to pack.
+bool outputFolderWritable() {
+  Status writable = render::MakeWritableOutputFolder();
+  if (!writable) {
+    log::error("cannot write to the output directory",
+               {{"dir", config.OutputDirectory.empty() ? "." : config.OutputDirectory},
+                {"err", writable.error()}});
+  }
+  return writable.has_value();
+}
+
 // PDF output is made once per run; the long-running forms write pages.
 std::optional<PageOutput> pageOutputFor(const Command& command) {
   if (command.getBool("epub").value_or(false)) {
@@ -86,6 +98,7 @@ std::optional<PageOutput> pageOutputFor(const Command& command) {
         return std::nullopt;
       }
     }
+    if (!outputFolderWritable()) return std::nullopt;
     return PageOutput::forEpub();
   }
   if (!command.getBool("pdf").value_or(false)) return PageOutput::open(false).value();
@@ -93,6 +106,7 @@ std::optional<PageOutput> pageOutputFor(const Command& command) {
     log::error("--pdf cannot be combined with --watch or --serve");
     return std::nullopt;
   }
+  if (!outputFolderWritable()) return std::nullopt;
   Result<PageOutput> pages = PageOutput::open(true);
   if (!pages) return std::nullopt;
   return std::move(*pages);

@@ -20,8 +20,9 @@ struct Flag {
   char shorthand = 0;
   bool boolean = false;
   std::string usage;
-  std::string defaultValue;  // "false" for booleans
-  std::string value;         // current value as text
+  std::string defaultValue;          // "false" for booleans
+  std::string value;                 // current value as text
+  std::string valueName = "string";  // what help calls the value: --output directory
   ValueHint hint = ValueHint::None;
   std::vector<std::string>
       words;  // the only values accepted, in any letter case, for ValueHint::Words

@@ -6,12 +6,6 @@ namespace quirel::cli {
 
 namespace {
 
-// Long names with a blank cannot be completed as one shell word; their
-// shorthand is offered instead.
-bool completable(const Flag& flag) {
-  return flag.name.find(' ') == std::string::npos;
-}
-
 std::vector<FlagPtr> allFlags(const Command& command) {
   std::vector<FlagPtr> flags = command.ownFlags();
   std::vector<FlagPtr> inherited = command.inheritedFlags();
@@ -91,7 +85,7 @@ std::string bashCompletion(const Command& root) {
       seen.push_back(flag->name);
       std::string pattern;
       if (flag->shorthand) pattern = std::string("-") + flag->shorthand;
-      if (completable(*flag)) pattern += (pattern.empty() ? "" : "|") + ("--" + flag->name);
+      pattern += (pattern.empty() ? "" : "|") + ("--" + flag->name);
       std::string reply;
       if (flag->hint == ValueHint::Directory) {
         reply = "__quirel_add -d \"$cur\"";
@@ -110,7 +104,7 @@ std::string bashCompletion(const Command& root) {
     std::string flags;
     for (const FlagPtr& flag : allFlags(command)) {
       if (flag->shorthand) flags += (flags.empty() ? "-" : " -") + std::string(1, flag->shorthand);
-      if (completable(*flag)) flags += (flags.empty() ? "--" : " --") + flag->name;
+      flags += (flags.empty() ? "--" : " --") + flag->name;
     }
     s += "        " + label + ") flags=\"" + flags + "\"";
     if (!command.children.empty()) s += "; words=\"" + childNames(command) + "\"";
@@ -161,7 +155,7 @@ std::string zshCompletion(const Command& root) {
       }
       std::string names;
       if (flag->shorthand) names += std::string("-") + flag->shorthand;
-      if (completable(*flag)) names += (names.empty() ? "--" : " --") + flag->name;
+      names += (names.empty() ? "--" : " --") + flag->name;
       if (names.find(' ') != std::string::npos) {
         out += "      '(" + names + ")'{" + std::string("-") + flag->shorthand + ",--" +
                flag->name + "}" + singleQuoted(description + value) + " \\\n";
@@ -222,7 +216,7 @@ std::string fishCompletion(const Command& root) {
     for (const FlagPtr& flag : command.ownFlags()) {
       std::string line = "complete -c " + name + condition;
       if (flag->shorthand) line += std::string(" -s ") + flag->shorthand;
-      if (completable(*flag)) line += " -l " + flag->name;
+      line += " -l " + flag->name;
       if (!flag->boolean) {
         if (flag->hint == ValueHint::Directory)
           line += " -x -a '(__fish_complete_directories)'";

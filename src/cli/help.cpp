@@ -28,7 +28,7 @@ std::string flagUsages(const std::vector<FlagPtr>& flags) {
   for (const FlagPtr& flag : flags) {
     std::string left = flag->shorthand ? std::string("  -") + flag->shorthand + ", --" + flag->name
                                        : "      --" + flag->name;
-    if (!flag->boolean) left += " string";
+    if (!flag->boolean) left += " " + flag->valueName;
     std::string right = flag->usage;
     if (!flag->boolean && !flag->defaultValue.empty()) {
       right += " (default " + log::quote(flag->defaultValue) + ")";

@@ -150,7 +150,11 @@ std::string manualPage(const Command& root, std::string_view version) {
       "in properties): " +
       boldList(settings::labelNames() | std::views::transform(&settings::Label::name)) + ".\n";
   std::string examples;
-  for (const Command* command : commands) examples += command->examples;
+  for (const Command* command : commands) {
+    if (command->examples.empty()) continue;
+    if (!examples.empty()) examples += '\n';
+    examples += command->examples;
+  }
   if (!examples.empty()) out += ".SH EXAMPLES\n.nf\n" + roff(examples) + "\n.fi\n";
   out += ".SH EXIT STATUS\n0 when every page was written, 1 on any error.\n";
   out +=

@@ -54,6 +54,16 @@ std::vector<std::string> suggestionsFor(const Command& command, std::string_view
   return names;
 }
 
+void reportUnknownCommand(const Command& parent, const std::string& word, Io& io) {
+  std::string message = "unknown command " + log::quote(word) + " for " + log::quote(parent.path());
+  if (std::vector<std::string> similar = suggestionsFor(parent, word); !similar.empty()) {
+    message += "\n\nDid you mean this?\n";
+    for (const std::string& name : similar) message += "\t" + name + "\n";
+  }
+  printError(io, message);
+  io.err << "Run '" << parent.path() << " --help' for usage.\n";
+}
+
 int runCommandTree(Command& root, const std::vector<std::string>& args, Io& io) {
   Command* command = &root;
   std::vector<std::string> rest = args;
@@ -63,15 +73,7 @@ int runCommandTree(Command& root, const std::vector<std::string>& args, Io& io) 
     Command* next = command->child(rest[*at]);
     if (!next) {
       if (command->runnable()) break;
-      std::string message =
-          "unknown command " + log::quote(rest[*at]) + " for " + log::quote(command->path());
-      if (std::vector<std::string> similar = suggestionsFor(*command, rest[*at]);
-          !similar.empty()) {
-        message += "\n\nDid you mean this?\n";
-        for (const std::string& name : similar) message += "\t" + name + "\n";
-      }
-      printError(io, message);
-      io.err << "Run '" << command->path() << " --help' for usage.\n";
+      reportUnknownCommand(*command, rest[*at], io);
       return 1;
     }
     rest.erase(rest.begin() + static_cast<long>(*at));

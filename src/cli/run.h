@@ -16,4 +16,8 @@ int runCommandTree(Command& root, const std::vector<std::string>& args, Io& io);
 // starts with it, ignoring case.
 std::vector<std::string> suggestionsFor(const Command& command, std::string_view typed);
 
+// The "Error: unknown command" lines for a word that names no sub-command of
+// `parent`, with the similar names and where to find the usage.
+void reportUnknownCommand(const Command& parent, const std::string& word, Io& io);
+
 }  // namespace quirel::cli

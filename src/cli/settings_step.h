@@ -6,7 +6,7 @@ namespace quirel::cli {
 
 // Reads the settings file named by the root's `config` flag (or the
 // default one), configures the console logger (-q and -v over log_level),
-// then lets the `ast`, `output directory` and `online-fonts` flags override
+// then lets the `ast`, `output` and `online-fonts` flags override
 // their settings. False when the settings file is unusable; the reason has
 // been logged.
 bool initConfig(const Command& root);

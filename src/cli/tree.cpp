@@ -3,7 +3,7 @@
 #include "cli/completion.h"
 #include "cli/help.h"
 #include "cli/live.h"
-#include "log/quote.h"
+#include "cli/run.h"
 
 namespace quirel::cli {
 
@@ -30,9 +30,9 @@ constexpr const char* kRenderExamples =
     "  quirel render --epub notes/talk.md    # writes ./talk.epub, an e-book";
 
 constexpr const char* kBindLong =
-    "It behaves differently depending on the output mode. The separated mode generates one HTML "
-    "file for each referenced MD file, while the combined mode only generates a single HTML file. "
-    "The pages go to the working directory or the directory given with -o.\n"
+    "Bind makes one collection of the markdown files an index lists: a cover and a page per "
+    "section in the separated mode, or all of it on a single page in the combined mode. The "
+    "pages go to the working directory or the directory given with -o.\n"
     "\n"
     "\tYou should supply a _index.md file with a front matter and a list of files to bind. For "
     "instance:\n"
@@ -92,14 +92,13 @@ std::unique_ptr<Command> makeHelpCommand() {
       "Simply type quirel help [path to command] for full details.";
   help->action = [](Command& self, const std::vector<std::string>& args, Io& io) {
     const Command* target = &self.root();
-    std::string topic;
     for (const std::string& word : args) {
-      topic += (topic.empty() ? "" : " ") + word;
-      target = target ? target->child(word) : nullptr;
-    }
-    if (!target) {
-      io.out << "Unknown help topic " << log::quote(topic) << "\n" << usageText(self.root());
-      return Outcome::Succeeded;
+      const Command* next = target->child(word);
+      if (!next) {
+        reportUnknownCommand(*target, word, io);
+        return Outcome::Failed;
+      }
+      target = next;
     }
     io.out << helpText(*target);
     return Outcome::Succeeded;
@@ -202,8 +201,9 @@ void addRootFlags(Command& root) {
 
 // render and bind share the output directory and its variable.
 void addOutputFlag(Command& command) {
-  Flag output = textFlag("output directory", 'o', "write the pages into this directory", ".",
+  Flag output = textFlag("output", 'o', "write the pages into this directory", ".",
                          ValueHint::Directory);
+  output.valueName = "directory";
   output.textTarget = &flagVariables().outputDirectory;
   command.addFlag(std::move(output));
 }

@@ -7,7 +7,7 @@
 
 namespace quirel::cli {
 
-// The values of render's `ast` and `output directory` flags. They hold the
+// The values of render's `ast` and `output` flags. They hold the
 // flags' defaults from the moment the tree is built, also while bind runs.
 struct FlagVariables {
   bool ast = false;

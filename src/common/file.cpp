@@ -5,16 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
+
+#include "common/ascii.h"
 
 namespace quirel {
 
 Error systemError(std::string_view op, std::string_view path, int err) {
   std::string reason = std::strerror(err);
-  if (!reason.empty())
-    reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+  if (!reason.empty()) reason[0] = asciiLower(reason[0]);
   std::string message(op);
   message += ' ';
   message += path;

@@ -3,12 +3,12 @@
 #include <string>
 
 #include "binder/links.h"
-#include "common/percent.h"
+#include "common/uri.h"
 
 namespace quirel::epub {
 
 bool linkResolves(std::string_view href, std::string_view ownFile, const BookIds& ids) {
-  if (binder::hasScheme(href)) return true;
+  if (hasScheme(href)) return true;
   const size_t hash = href.find('#');
   std::string_view file = href.substr(0, hash);
   if (file.empty()) file = ownFile;

@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/base64.h"
-#include "common/percent.h"
+#include "common/uri.h"
 
 namespace quirel::epub {
 

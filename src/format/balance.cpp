@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 
+#include "common/ascii.h"
 #include "format/tokenizer.h"
 
 namespace quirel::format {
@@ -18,14 +19,6 @@ constexpr std::array<std::string_view, 37> kUntracked = {
     "rp",    "rt",    "rtc",   "source",   "tbody",   "td",  "tfoot",    "th",
     "thead", "tr",    "track", "wbr",      "frame",
 };
-
-std::string lowered(std::string_view name) {
-  std::string lower(name);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
-}
 
 bool isTracked(std::string_view lowerName) {
   return std::ranges::find(kUntracked, lowerName) == kUntracked.end();
@@ -68,7 +61,7 @@ std::string balance(std::string_view html) {
   Token token;
   while (nextToken(tokenizer, token)) {
     if (token.kind == TokenKind::StartTag || token.kind == TokenKind::EndTag) {
-      const std::string name = lowered(token.name);
+      const std::string name = asciiLowered(token.name);
       if (isTracked(name)) {
         if (token.kind == TokenKind::StartTag) {
           open.push_back(name);

@@ -3,6 +3,8 @@
 #include <array>
 #include <optional>
 
+#include "common/ascii.h"
+
 namespace quirel::format {
 namespace {
 
@@ -18,18 +20,6 @@ bool isSpace(char c) {
 
 bool isLetter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-char toLower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (toLower(a[i]) != toLower(b[i])) return false;
-  }
-  return true;
 }
 
 bool isRawTextElement(std::string_view name) {

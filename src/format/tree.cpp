@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/ascii.h"
 #include "format/tokenizer.h"
 
 namespace quirel::format {
@@ -27,9 +28,7 @@ struct Builder {
   // name are open, so a stray end tag is rejected without a search.
   std::unordered_map<std::string, NameInfo>::iterator intern(std::string_view name) {
     lowered.assign(name);
-    for (char& c : lowered) {
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : lowered) c = asciiLower(c);
     auto found = tree.names.find(lowered);
     if (found == tree.names.end()) {
       found = tree.names.emplace(lowered, NameInfo{0, flowOf(lowered)}).first;

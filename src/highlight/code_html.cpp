@@ -1,5 +1,7 @@
 #include "code_html.h"
 
+#include "common/html_text.h"
+
 namespace quirel::highlight {
 namespace {
 
@@ -34,37 +36,6 @@ std::vector<MergedRun> mergeRuns(std::span<const StyledText> runs) {
     }
   }
   return merged;
-}
-
-void appendEscapedCode(std::string& out, std::string_view code) {
-  // Runs of ordinary bytes are copied whole; code is mostly such runs.
-  std::size_t start = 0;
-  for (std::size_t i = 0; i < code.size(); ++i) {
-    const char* replacement = nullptr;
-    switch (code[i]) {
-      case '&':
-        replacement = "&amp;";
-        break;
-      case '<':
-        replacement = "&lt;";
-        break;
-      case '>':
-        replacement = "&gt;";
-        break;
-      case '"':
-        replacement = "&#34;";
-        break;
-      case '\'':
-        replacement = "&#39;";
-        break;
-      default:
-        continue;
-    }
-    out.append(code.data() + start, i - start);
-    out += replacement;
-    start = i + 1;
-  }
-  out.append(code.data() + start, code.size() - start);
 }
 
 std::string renderCodeBlock(std::string_view preStyle, std::span<const StyledText> runs) {

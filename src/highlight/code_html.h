@@ -24,9 +24,6 @@ struct MergedRun {
 // in elements of a bounded size.
 std::vector<MergedRun> mergeRuns(std::span<const StyledText> runs);
 
-// Code as HTML: "&", "<", ">", '"' and "'" as character references.
-void appendEscapedCode(std::string& out, std::string_view code);
-
 // The markup of one code block, runs merged first: a pre and code element
 // around one flex line element per line of code. `preStyle` is compacted already; empty leaves
 // the pre element without a style attribute.

@@ -28,8 +28,9 @@ inline constexpr size_t kMaxDownloadBytes = size_t{256} << 20;
 // Runs every download at the same time on the calling thread and returns
 // when all have ended; each onDone is called on this thread as soon as its
 // download ends. A body is streamed into a new file named after the last
-// element of the URL's decoded path, inside a private temporary directory;
-// any response with headers counts, whatever its status. Failures are logged
+// element of the URL's decoded path, inside a private temporary directory.
+// Only a final answer in the 2xx range is a download: redirects are followed,
+// and any other status ends the download with that status. Failures are logged
 // at error level with the error's text as the message; a failed download
 // leaves no file behind. A body of more than maxBytes ends its download with
 // an error.

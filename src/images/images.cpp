@@ -24,13 +24,18 @@ namespace {
 
 // Every image reference of the document, speaker notes included, each once,
 // in document order.
-std::vector<std::string> collectReferences(const markdown::Node& root) {
-  std::vector<std::string> references;
+struct Reference {
+  std::string text;  // as written
+  int line = 0;      // of its first use in the tree's text; 0: unknown
+};
+
+std::vector<Reference> collectReferences(const markdown::Node& root) {
+  std::vector<Reference> references;
   std::unordered_set<std::string> seen;
   markdown::walk(root, [&](const markdown::Node& node) {
     if (node.kind == markdown::NodeKind::Image &&
         seen.emplace(std::string_view(node.destination)).second) {
-      references.emplace_back(node.destination);
+      references.push_back({std::string(node.destination), node.line});
     }
     return markdown::WalkAction::Continue;
   });
@@ -50,12 +55,18 @@ struct SharedResults {
   std::mutex mutex;
   EncodedImages images;
   std::string documentPath;  // for the report of an image that fails
+  // Each reference's line in the document, written before the workers start.
+  std::unordered_map<std::string, int> lines;
 };
 
 // One line per image that stays out of the page: which, where and why.
-void reportNotEmbedded(const std::string& reference, const std::string& documentPath,
+void reportNotEmbedded(const std::string& reference, const SharedResults& results,
                        const std::string& reason) {
-  log::warn("image not embedded: " + reference + " in " + documentPath + ": " + reason);
+  std::string where = results.documentPath;
+  if (auto found = results.lines.find(reference); found != results.lines.end() && found->second) {
+    where += ":" + std::to_string(found->second);
+  }
+  log::warn("image not embedded: " + reference + " in " + where + ": " + reason);
 }
 
 bool isMissing(const std::string& localPath) {
@@ -66,7 +77,7 @@ bool isMissing(const std::string& localPath) {
 void encodeLocated(const std::string& reference, const std::string& localPath, bool downloaded,
                    SharedResults& results) {
   if (!downloaded && isMissing(localPath)) {
-    reportNotEmbedded(reference, results.documentPath, "file not found");
+    reportNotEmbedded(reference, results, "file not found");
     return;
   }
   Result<std::string> uri = fail("image was not encoded");
@@ -77,7 +88,7 @@ void encodeLocated(const std::string& reference, const std::string& localPath, b
   }
   if (downloaded) removeLocalCopy(localPath);
   if (!uri) {
-    reportNotEmbedded(reference, results.documentPath, uri.error().message);
+    reportNotEmbedded(reference, results, uri.error().message);
     return;
   }
   std::lock_guard lock(results.mutex);
@@ -90,10 +101,16 @@ size_t encodingThreads() {
 
 }  // namespace
 
-EncodedImages preEncodeImages(const markdown::Node& root, const std::string& documentPath) {
-  const std::vector<std::string> references = collectReferences(root);
+EncodedImages preEncodeImages(const markdown::Node& root, const std::string& documentPath,
+                              int firstLine) {
+  const std::vector<Reference> written = collectReferences(root);
   SharedResults results;
   results.documentPath = documentPath;
+  std::vector<std::string> references;
+  for (const Reference& reference : written) {
+    references.push_back(reference.text);
+    results.lines[reference.text] = reference.line > 0 ? reference.line + firstLine - 1 : 0;
+  }
   std::vector<std::pair<std::string, std::string>> localImages;  // reference, path
   std::vector<std::pair<std::string, std::string>> webImages;    // reference, URL
   for (const std::string& reference : references) {
@@ -104,7 +121,7 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
     }
     auto source = resolveImageReference(reference, documentPath);
     if (!source) {
-      reportNotEmbedded(reference, documentPath, source.error().message);
+      reportNotEmbedded(reference, results, source.error().message);
     } else if (source->remote) {
       webImages.emplace_back(reference, std::move(source->location));
     } else {
@@ -126,8 +143,7 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
   for (auto& [reference, url] : webImages) {
     downloads.push_back({std::move(url), [&pool, &results, reference](Result<std::string> copy) {
                            if (!copy) {
-                             reportNotEmbedded(reference, results.documentPath,
-                                               copy.error().message);
+                             reportNotEmbedded(reference, results, copy.error().message);
                              return;
                            }
                            pool.submit([&results, reference, path = std::move(*copy)] {

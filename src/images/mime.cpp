@@ -3,19 +3,12 @@
 #include <unordered_map>
 #include <utility>
 
+#include "common/ascii.h"
 #include "common/path.h"
 
 namespace quirel::images {
 
 namespace {
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
 
 using MimeTable = std::unordered_map<std::string_view, std::string_view>;
 
@@ -93,13 +86,13 @@ MimeTable buildTable() {
 }  // namespace
 
 std::string lowerExtension(std::string_view path) {
-  return lowered(path::extension(path));
+  return asciiLowered(path::extension(path));
 }
 
 std::string_view mimeTypeForExtension(std::string_view extension) {
   // Built by the first lookup; concurrent first lookups wait for it.
   static const MimeTable table = buildTable();
-  const auto row = table.find(lowered(extension));
+  const auto row = table.find(asciiLowered(extension));
   return row == table.end() ? "application/octet-stream" : row->second;
 }
 

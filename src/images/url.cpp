@@ -3,43 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "common/percent.h"
+#include "common/ascii.h"
+#include "common/uri.h"
 
 namespace quirel::images {
 
 namespace {
 
-bool isAsciiLetter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool isDigit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool isSchemeChar(char c) {
-  return isAsciiLetter(c) || isDigit(c) || c == '+' || c == '-' || c == '.';
-}
-
-int hexValue(char c) {
-  if (isDigit(c)) return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::unexpected<Error> rejected(std::string_view reference, std::string_view reason) {
   return fail("invalid image reference " + quotedText(reference) + ": " + std::string(reason));
-}
-
-// The scheme is the run before the first ":" when it starts with a letter and
-// holds only scheme characters; anything else there means "no scheme".
-std::string_view schemeOf(std::string_view reference) {
-  const size_t colon = reference.find(':');
-  if (colon == std::string_view::npos || colon == 0) return {};
-  if (!isAsciiLetter(reference[0])) return {};
-  for (size_t i = 1; i < colon; ++i) {
-    if (!isSchemeChar(reference[i])) return {};
-  }
-  return reference.substr(0, colon);
 }
 
 }  // namespace
@@ -109,7 +81,7 @@ Result<UrlReference> parseUrlReference(std::string_view reference) {
       if (i + 2 >= reference.size()) {
         return rejected(reference, "bad percent escape " + quotedText(reference.substr(i)));
       }
-      if (hexValue(reference[i + 1]) < 0 || hexValue(reference[i + 2]) < 0) {
+      if (hexDigitValue(reference[i + 1]) < 0 || hexDigitValue(reference[i + 2]) < 0) {
         return rejected(reference, "bad percent escape " + quotedText(reference.substr(i, 3)));
       }
     }
@@ -120,11 +92,9 @@ Result<UrlReference> parseUrlReference(std::string_view reference) {
 
   UrlReference result;
   std::string_view rest = reference;
-  const std::string_view scheme = schemeOf(reference);
+  const std::string_view scheme = uriScheme(reference);
   if (!scheme.empty()) {
-    for (char c : scheme) {
-      result.scheme += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
+    result.scheme = asciiLowered(scheme);
     rest.remove_prefix(scheme.size() + 1);
   }
   rest = rest.substr(0, rest.find('#'));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <utility>
 
 #include "log/line.h"
 #include "log/style.h"
@@ -23,6 +24,8 @@ struct Logger {
   std::string* sink = nullptr;
   std::atomic<unsigned> warnings{0};
   std::atomic<unsigned> errors{0};
+  std::atomic<bool> keeping{false};
+  std::vector<std::string> kept;
 };
 
 Logger& console() {
@@ -53,10 +56,29 @@ void writeAll(const std::string& line) {
 
 thread_local HeldLines* held = nullptr;
 
+// The line as the banner shows it: no colour, no level mark, no caller.
+std::string keptLine(Level level, std::string_view message, Fields fields) {
+  std::string line = formatLine(LineFormat{false, false, Palette::None}, level, message, fields,
+                                std::source_location::current(), "");
+  size_t mark = line.find(' ');
+  line.erase(0, mark == std::string::npos ? line.size() : mark + 1);
+  if (line.ends_with('\n')) line.pop_back();
+  return line;
+}
+
 void emitLine(Logger& logger, const LineFormat& format, Level level, std::string_view message,
-              Fields fields, const std::source_location& where) {
+              Fields fields, const std::source_location& where, bool show = true) {
   LineFormat effective = format;
   std::lock_guard lock(logger.mutex);
+  if (level >= Level::Warn && logger.keeping.load(std::memory_order_relaxed)) {
+    std::string line = keptLine(level, message, fields);
+    if (held) {
+      held->keep(std::move(line));
+    } else {
+      logger.kept.push_back(std::move(line));
+    }
+  }
+  if (!show) return;
   if (logger.sink) effective.palette = Palette::None;
   std::string timestamp = effective.fallback ? localTimestamp() : std::string();
   std::string line = formatLine(effective, level, message, fields, where, timestamp);
@@ -93,12 +115,31 @@ bool enabled(Level level) {
 
 void write(Level level, std::string_view message, Fields fields, std::source_location where) {
   Logger& logger = console();
-  if (!enabled(level)) return;
+  const bool show = enabled(level);
+  if (!show && !keeping()) return;
   if (!logger.configured.load(std::memory_order_acquire)) {
-    emitLine(logger, fallbackFormat(), level, message, fields, where);
+    emitLine(logger, fallbackFormat(), level, message, fields, where, show);
     return;
   }
-  emitLine(logger, logger.format, level, message, fields, where);
+  emitLine(logger, logger.format, level, message, fields, where, show);
+}
+
+bool keeping() {
+  return console().keeping.load(std::memory_order_relaxed);
+}
+
+void keepWarnings() {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.kept.clear();
+  logger.keeping.store(true, std::memory_order_relaxed);
+}
+
+std::vector<std::string> takeKeptWarnings() {
+  Logger& logger = console();
+  std::lock_guard lock(logger.mutex);
+  logger.keeping.store(false, std::memory_order_relaxed);
+  return std::exchange(logger.kept, {});
 }
 
 void setupLogger(std::string_view logLevel) {
@@ -133,6 +174,11 @@ void HeldLines::add(std::string line) {
   lines_.push_back(std::move(line));
 }
 
+void HeldLines::keep(std::string line) {
+  std::lock_guard lock(mutex_);
+  kept_.push_back(std::move(line));
+}
+
 void HeldLines::count(Level level) {
   std::lock_guard lock(mutex_);
   if (level == Level::Warn) ++counted_.warnings;
@@ -141,16 +187,21 @@ void HeldLines::count(Level level) {
 
 void HeldLines::release() {
   std::vector<std::string> lines;
+  std::vector<std::string> kept;
   Tally counted;
   {
     std::lock_guard lock(mutex_);
     lines.swap(lines_);
+    kept.swap(kept_);
     std::swap(counted, counted_);
   }
   Logger& logger = console();
   logger.warnings.fetch_add(counted.warnings, std::memory_order_relaxed);
   logger.errors.fetch_add(counted.errors, std::memory_order_relaxed);
   std::lock_guard lock(logger.mutex);
+  if (logger.keeping.load(std::memory_order_relaxed)) {
+    for (std::string& line : kept) logger.kept.push_back(std::move(line));
+  }
   for (const std::string& line : lines) {
     if (logger.sink) {
       *logger.sink += line;

@@ -61,16 +61,26 @@ struct Tally {
 Tally tally();
 void count(Level level);
 
+// True while warnings are being kept (see keepWarnings).
+bool keeping();
+
 inline void warn(std::string_view message, Fields fields = {},
                  std::source_location where = std::source_location::current()) {
   count(Level::Warn);
-  if (enabled(Level::Warn)) write(Level::Warn, message, fields, where);
+  if (enabled(Level::Warn) || keeping()) write(Level::Warn, message, fields, where);
 }
 inline void error(std::string_view message, Fields fields = {},
                   std::source_location where = std::source_location::current()) {
   count(Level::Error);
-  if (enabled(Level::Error)) write(Level::Error, message, fields, where);
+  if (enabled(Level::Error) || keeping()) write(Level::Error, message, fields, where);
 }
+
+// From now on every warning and error, from any thread and whether shown or
+// not, is also kept as its line reads without colour or level mark, until
+// takeKeptWarnings. The preview server shows a render run's lines on the
+// page it made.
+void keepWarnings();
+std::vector<std::string> takeKeptWarnings();
 
 // Configures the console logger from the log_level setting, once per process.
 void setupLogger(std::string_view logLevel);
@@ -93,6 +103,8 @@ inline void error(std::string_view message, Fields fields = {}) {
 class HeldLines {
  public:
   void add(std::string line);
+  // A line for the preview's banner, kept in the same turn.
+  void keep(std::string line);
   // Warnings and errors count when their lines are released, shown or not:
   // work whose lines are never released leaves the tally as it was.
   void count(Level level);
@@ -102,6 +114,7 @@ class HeldLines {
  private:
   std::mutex mutex_;
   std::vector<std::string> lines_;
+  std::vector<std::string> kept_;
   Tally counted_;
 };
 

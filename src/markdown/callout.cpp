@@ -3,23 +3,13 @@
 #include <array>
 #include <string>
 
+#include "common/ascii.h"
+
 namespace quirel::markdown {
 namespace {
 
 constexpr std::array<std::string_view, 6> kNames = {"",          "note",    "tip",
                                                     "important", "warning", "caution"};
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameLetters(std::string_view written, std::string_view name) {
-  if (written.size() != name.size()) return false;
-  for (size_t i = 0; i < name.size(); ++i) {
-    if (lower(written[i]) != name[i]) return false;
-  }
-  return true;
-}
 
 // The kind a first line names: "[!NOTE]", in any letter case, with nothing
 // after it on the line but blanks.
@@ -30,7 +20,7 @@ Callout markerKind(std::string_view line) {
   if (!line.starts_with("[!") || !line.ends_with(']')) return Callout::None;
   const std::string_view name = line.substr(2, line.size() - 3);
   for (size_t kind = 1; kind < kNames.size(); ++kind) {
-    if (sameLetters(name, kNames[kind])) return static_cast<Callout>(kind);
+    if (equalsIgnoringCase(name, kNames[kind])) return static_cast<Callout>(kind);
   }
   return Callout::None;
 }

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "common/ascii.h"
+
 namespace quirel::markdown::fields {
 
 namespace {
@@ -58,16 +60,6 @@ std::string* textField(FrontMatter& record, Field field) {
       return nullptr;
   }
   return nullptr;
-}
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lowered) {
-  if (a.size() != lowered.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char c = a[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lowered[i]) return false;
-  }
-  return true;
 }
 
 std::optional<Field> yamlField(std::string_view key) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/ascii.h"
 #include "markdown/frontmatter.h"
 #include "markdown/frontmatter_decode.h"
 
@@ -35,8 +36,6 @@ std::optional<Field> namedField(std::string_view key);
 
 // The record's text for a field; nullptr for the structured ones.
 std::string* textField(FrontMatter& record, Field field);
-
-bool equalsIgnoringCase(std::string_view a, std::string_view lowered);
 
 // "yaml: \"sections\" must be a list, not a text".
 std::string wrongShape(std::string_view format, std::string_view key, std::string_view expected,

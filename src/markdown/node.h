@@ -136,7 +136,7 @@ struct Node {
   int start = 1;               // List, numbered: the number of its first item; Math: its line;
                                // Callout: its kind
   int footnoteNumber = 0;      // Link: > 0 exactly when it is a footnote reference
-  int line = 0;                // Link: the line of the text it starts on, from 1; 0: unknown
+  int line = 0;                // Link, Image: the line of the text it starts on, from 1; 0: unknown
   TreeString info;             // CodeBlock: the info string after the fence; Link, Image: the title
   TreeString destination;      // Link, Image: as written in the document
 

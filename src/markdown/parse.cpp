@@ -270,6 +270,7 @@ class Converter {
         Node* image = appendNode(current(), NodeKind::Image);
         image->destination = viewOf(node->as.link.url);
         image->info = viewOf(node->as.link.title);
+        image->line = lineOf(node);
         appendNode(image, NodeKind::Text)->literal = altText(node);
         return true;
       }

@@ -1,5 +1,7 @@
 #include "page/css_scan.h"
 
+#include "common/ascii.h"
+
 namespace quirel::page {
 namespace {
 
@@ -10,10 +12,6 @@ bool isBlank(char c) {
 bool isNameChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
          c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 // When a comment, a string or an escape starts at `at`, the offset after it;
@@ -36,7 +34,7 @@ std::size_t skipOpaque(std::string_view css, std::size_t at) {
 bool namedAt(std::string_view css, std::size_t at, std::string_view name) {
   if (css.size() - at < name.size() + 1) return false;
   for (std::size_t i = 0; i < name.size(); ++i)
-    if (lower(css[at + 1 + i]) != name[i]) return false;
+    if (asciiLower(css[at + 1 + i]) != name[i]) return false;
   std::size_t after = at + 1 + name.size();
   return after == css.size() || !isNameChar(css[after]);
 }
@@ -127,7 +125,8 @@ std::string declarationName(std::string_view declaration) {
     }
   }
   std::string name;
-  while (at < declaration.size() && isNameChar(declaration[at])) name += lower(declaration[at++]);
+  while (at < declaration.size() && isNameChar(declaration[at]))
+    name += asciiLower(declaration[at++]);
   return name;
 }
 

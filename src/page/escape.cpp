@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "common/ascii.h"
+
 namespace quirel::page::escape {
 namespace {
 
@@ -101,8 +103,7 @@ std::string_view filterUrl(std::string_view in) {
   if (colon == std::string_view::npos) return in;
   auto scheme = in.substr(0, colon);
   if (scheme.find('/') != std::string_view::npos) return in;
-  std::string lower;
-  for (char c : scheme) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = asciiLowered(scheme);
   if (lower == "http" || lower == "https" || lower == "mailto") return in;
   return unsafeMarker;
 }

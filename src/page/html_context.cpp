@@ -4,15 +4,13 @@
 #include <array>
 #include <cctype>
 
+#include "common/ascii.h"
 #include "page/escape.h"
 #include "page/script_state.h"
 
 namespace quirel::page {
 namespace {
 
-char lower(char c) {
-  return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-}
 bool isSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
@@ -24,7 +22,7 @@ bool isLetter(char c) {
 bool closesElement(std::string_view text, std::size_t i, std::string_view name) {
   if (text.size() - i < name.size() + 2 || text[i] != '<' || text[i + 1] != '/') return false;
   for (std::size_t k = 0; k < name.size(); ++k)
-    if (lower(text[i + 2 + k]) != name[k]) return false;
+    if (asciiLower(text[i + 2 + k]) != name[k]) return false;
   std::size_t after = i + 2 + name.size();
   return after == text.size() || isSpace(text[after]) || text[after] == '>' || text[after] == '/';
 }
@@ -224,7 +222,7 @@ std::size_t stepTagName(HtmlContext& c, char ch, std::string& out) {
   else if (ch == '>')
     finishTag(c);
   else
-    c.tag += lower(ch);
+    c.tag += asciiLower(ch);
   return 1;
 }
 
@@ -237,7 +235,7 @@ std::size_t stepInTag(HtmlContext& c, char ch, std::string& out) {
     c.state = HtmlState::beforeAttrValue;
   } else if (!isSpace(ch) && ch != '/') {
     c.state = HtmlState::attrName;
-    c.attr.assign(1, lower(ch));
+    c.attr.assign(1, asciiLower(ch));
   } else if (ch == '/') {
     c.state = HtmlState::inTag;
   }
@@ -255,7 +253,7 @@ std::size_t stepAttributeName(HtmlContext& c, char ch, std::string& out) {
   else if (ch == '/')
     c.state = HtmlState::inTag;
   else
-    c.attr += lower(ch);
+    c.attr += asciiLower(ch);
   return 1;
 }
 
@@ -378,11 +376,11 @@ void writeNameValue(HtmlContext& c, std::string_view raw, std::string& out) {
   if (c.state == HtmlState::tagName) {
     std::string_view name = isPlainName(raw) ? raw : escape::unsafeName;
     out += name;
-    for (char ch : name) c.tag += lower(ch);
+    for (char ch : name) c.tag += asciiLower(ch);
     return;
   }
   std::string joined = (c.state == HtmlState::attrName ? c.attr : std::string()) + std::string(raw);
-  for (char& ch : joined) ch = lower(ch);
+  for (char& ch : joined) ch = asciiLower(ch);
   std::string_view name = raw;
   if (!isPlainName(raw) || kindOfAttribute(joined) != AttributeKind::plain) {
     name = escape::unsafeName;
@@ -390,7 +388,7 @@ void writeNameValue(HtmlContext& c, std::string_view raw, std::string& out) {
   out += name;
   if (c.state != HtmlState::attrName) c.attr.clear();
   c.state = HtmlState::attrName;
-  for (char ch : name) c.attr += lower(ch);
+  for (char ch : name) c.attr += asciiLower(ch);
 }
 
 }  // namespace

@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <map>
 
+#include "common/ascii.h"
 #include "common/file.h"
 #include "common/path.h"
-#include "common/percent.h"
+#include "common/uri.h"
 #include "log/log.h"
 #include "markdown/frontmatter.h"
 #include "markdown/parse.h"
@@ -16,11 +17,6 @@
 namespace quirel::render {
 
 namespace {
-
-bool isSchemeChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '-' || c == '.';
-}
 
 bool exists(const std::string& path) {
   struct stat st {};
@@ -42,9 +38,7 @@ bool anchorExists(std::string_view fragment, const std::vector<HeadingAnchor>& h
 bool endsWithAny(std::string_view name, std::initializer_list<std::string_view> endings) {
   return std::ranges::any_of(endings, [&](std::string_view ending) {
     return name.size() >= ending.size() &&
-           std::ranges::equal(name.substr(name.size() - ending.size()), ending, [](char a, char b) {
-             return (a >= 'A' && a <= 'Z' ? a - 'A' + 'a' : a) == b;
-           });
+           equalsIgnoringCase(name.substr(name.size() - ending.size()), ending);
   });
 }
 
@@ -93,13 +87,6 @@ bool fileHasAnchor(LinkedFiles& files, const std::string& path, std::string_view
 int firstLineOf(std::string_view text, std::string_view body) {
   if (!text.ends_with(body)) return 1;
   return 1 + static_cast<int>(std::ranges::count(text.substr(0, text.size() - body.size()), '\n'));
-}
-
-bool hasScheme(std::string_view destination) {
-  const size_t colon = destination.find(':');
-  if (colon == std::string_view::npos || colon == 0) return false;
-  const std::string_view scheme = destination.substr(0, colon);
-  return std::ranges::all_of(scheme, isSchemeChar) && scheme.find('/') == std::string_view::npos;
 }
 
 std::vector<WrittenLink> localLinks(const markdown::Node& root, int firstLine) {

@@ -9,9 +9,6 @@
 
 namespace quirel::render {
 
-// "https:", "mailto:" and the like lead away from the document's files.
-bool hasScheme(std::string_view destination);
-
 // A link as the writer wrote it, before a collection rewrites it.
 struct WrittenLink {
   std::string destination;

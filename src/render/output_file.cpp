@@ -1,6 +1,9 @@
 #include "render/output_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include <cerrno>
 
@@ -43,6 +46,19 @@ std::string OutputPath(const std::string& input) {
   std::string_view base = path::baseName(input);
   std::string_view stem = base.substr(0, base.find('.'));
   return path::join(config.OutputDirectory, makeSlug(stem) + ".html");
+}
+
+Status MakeWritableOutputFolder() {
+  const std::string folder = config.OutputDirectory.empty() ? "." : config.OutputDirectory;
+  if (Status made = makeDirectories(folder); !made) return made;
+  // A file really made and removed: permission bits alone say nothing of a
+  // read-only mount, nor of what the superuser may do.
+  std::string probe = path::join(folder, ".quirel-write-check-XXXXXX");
+  const int fd = ::mkstemp(probe.data());
+  if (fd < 0) return std::unexpected(systemError("write in", folder, errno));
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return {};
 }
 
 Result<std::string> MakeOutputFile(const std::string& input) {

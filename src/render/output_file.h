@@ -15,4 +15,8 @@ std::string OutputPath(const std::string& input);
 // directory. The page is not touched; it is written with replaceFile.
 Result<std::string> MakeOutputFile(const std::string& path);
 
+// Creates the output directory and makes sure a file can be written in it,
+// for the runs that are slow to start (a browser for PDF output).
+Status MakeWritableOutputFolder();
+
 }  // namespace quirel::render

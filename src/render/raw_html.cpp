@@ -3,20 +3,14 @@
 #include <array>
 #include <cctype>
 
+#include "common/ascii.h"
+
 namespace quirel::render {
 
 namespace {
 
 constexpr std::array<std::string_view, 9> kDisallowedTags = {
     "title", "textarea", "style", "xmp", "iframe", "noembed", "noframes", "script", "plaintext"};
-
-bool equalsIgnoringCase(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(text[i])) != lower[i]) return false;
-  }
-  return true;
-}
 
 // Whether the "<" at `at` starts a start or end tag of a disallowed element:
 // the name must end at a blank, ">" or "/>".

@@ -22,12 +22,18 @@ namespace {
 
 constexpr std::string_view kTitleEnd = "</h1>";
 
-// Where the first level-1 heading outside speaker notes ends in the body.
-// The headings of notes are written too, so the title is found by its id,
-// which no other element of the page has.
+// A level-1 heading standing in the document itself, not in a quote, a list
+// or speaker notes: the document's title.
+bool isTitle(const HeadingAnchor& heading) {
+  return heading.level == 1 && heading.listed && heading.heading != nullptr &&
+         heading.heading->parent != nullptr &&
+         heading.heading->parent->kind == markdown::NodeKind::Document;
+}
+
+// Where the title ends in the body. It is found by its id, which no other
+// element of the page has.
 std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingAnchor>& headings) {
-  auto title = std::ranges::find_if(
-      headings, [](const HeadingAnchor& h) { return h.level == 1 && h.listed; });
+  auto title = std::ranges::find_if(headings, isTitle);
   if (title == headings.end()) return std::nullopt;
   const size_t at = body.find("<h1 id=\"" + title->id + "\">");
   if (at == std::string_view::npos) return std::nullopt;
@@ -36,8 +42,7 @@ std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingA
   return end + kTitleEnd.size();
 }
 
-// The metadata block goes right after the first level-1 heading, so the title
-// stays on top; without a heading it opens the body. A document without a
+// The metadata block goes right after the title, so the title stays on top; without a heading it opens the body. A document without a
 // title is normal, so that is only of interest when looking into a run.
 // Templates that do not load stop the page; one that fails to execute is
 // left out.
@@ -143,7 +148,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
   for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
-  images::EncodedImages encoded = images::preEncodeImages(*tree, path);
+  images::EncodedImages encoded = images::preEncodeImages(*tree, path, firstLine);
 
   auto placed = placeFrontMatter(
       pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),

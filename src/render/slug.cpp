@@ -1,5 +1,6 @@
 #include "render/slug.h"
 
+#include "common/ascii.h"
 #include "render/text.h"
 
 namespace quirel::render {
@@ -66,7 +67,7 @@ std::string makeSlug(std::string_view text) {
   std::string slug;
   slug.reserve(ascii.size());
   for (char c : ascii) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    c = asciiLower(c);
     if (!keepsInSlug(c)) c = '-';
     if (c == '-' && !slug.empty() && slug.back() == '-') continue;
     slug += c;

@@ -1,6 +1,13 @@
 #include "serve/live_reload.h"
 
+#include <algorithm>
+#include <functional>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 #include "page/escape.h"
+#include "serve/banner.h"
 
 namespace quirel::serve {
 
@@ -8,13 +15,15 @@ namespace {
 
 // The scroll position rides across the reload in session storage; the
 // browser's own restoring is turned off, as it runs before late layout (fonts,
-// images) and would land elsewhere.
+// images) and would land elsewhere. An error page neither uses the saved
+// position nor saves its own: a file missing for a moment (some editors save
+// by deleting and writing anew) brings the tab back where it was.
 constexpr std::string_view kScript = R"(<script>
 (() => {
-  const path = "@PATH@", version = "@VERSION@";
+  const path = "@PATH@", version = "@VERSION@", failed = @FAILED@;
   const key = "quirel-scroll:" + path;
   history.scrollRestoration = "manual";
-  const saved = sessionStorage.getItem(key);
+  const saved = failed ? null : sessionStorage.getItem(key);
   if (saved !== null) {
     sessionStorage.removeItem(key);
     const [x, y] = JSON.parse(saved);
@@ -27,29 +36,37 @@ constexpr std::string_view kScript = R"(<script>
   events.onmessage = (event) => {
     if (event.data === version) return;
     events.close();
-    sessionStorage.setItem(key, JSON.stringify([scrollX, scrollY]));
+    if (!failed) sessionStorage.setItem(key, JSON.stringify([scrollX, scrollY]));
     location.reload();
   };
 })();
 </script>
 )";
 
-void replaceAll(std::string& text, std::string_view what, std::string_view with) {
-  for (size_t at = text.find(what); at != std::string::npos;
-       at = text.find(what, at + with.size())) {
-    text.replace(at, what.size(), with);
+// Replaces each placeholder once, the last first, so that no inserted text
+// is ever searched for a placeholder.
+std::string filled(std::string_view shape,
+                   std::initializer_list<std::pair<std::string_view, std::string>> values) {
+  std::string text(shape);
+  std::vector<std::pair<size_t, const std::pair<std::string_view, std::string>*>> places;
+  for (const auto& value : values) places.emplace_back(text.find(value.first), &value);
+  std::ranges::sort(places, std::greater{}, [](const auto& place) { return place.first; });
+  for (const auto& [at, value] : places) {
+    if (at != std::string::npos) text.replace(at, value->first.size(), value->second);
   }
+  return text;
 }
 
 }  // namespace
 
-std::string withLiveReload(std::string page, std::string_view urlPath, uint64_t version) {
-  std::string script(kScript);
+std::string withLiveReload(std::string page, const Preview& preview) {
   std::string quotedPath;
-  page::escape::jsString(urlPath, quotedPath);
-  replaceAll(script, "@PATH@", quotedPath);
-  replaceAll(script, "@VERSION@", std::to_string(version));
-  replaceAll(script, "@EVENTS@", kEventsPath);
+  page::escape::jsString(preview.urlPath, quotedPath);
+  std::string script = filled(kScript, {{"@PATH@", quotedPath},
+                                        {"@VERSION@", std::to_string(preview.version)},
+                                        {"@FAILED@", preview.failed ? "true" : "false"},
+                                        {"@EVENTS@", std::string(kEventsPath)}});
+  script += warningsBanner(preview.warnings, preview.urlPath);
 
   size_t end = page.rfind("</body>");
   if (end == std::string::npos) return page + script;

@@ -1,5 +1,7 @@
 #include "serve/project.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <set>
 
@@ -69,28 +71,38 @@ void recordInputs(Project& project) {
 
 BuiltPage renderDocument(const std::string& document) {
   const auto start = Clock::now();
-  BuiltPage page{render::OutputPath(document), document, {}, {}, {}};
+  BuiltPage page{render::OutputPath(document), document, {}, {}, {}, {}};
+  log::keepWarnings();
   if (auto text = render::Render(config, document, "", 0)) {
     page.text = std::move(*text);
   } else {
     page.error = text.error();
   }
+  page.warnings = log::takeKeptWarnings();
   page.took = since(start);
   return page;
 }
 
+BuiltPage failedBind(const std::string& index, const Error& error, Clock::time_point start) {
+  log::takeKeptWarnings();
+  return BuiltPage{render::OutputPath(index), index, {}, error, {}, since(start)};
+}
+
+// A whole collection is one run: every page it makes shows all its warnings,
+// each of which names its file.
 std::vector<BuiltPage> bindAll(Project& project) {
   const std::string& index = project.documents.front();
   const auto start = Clock::now();
+  log::keepWarnings();
   auto collection = binder::readCollection(index);
-  if (!collection)
-    return {BuiltPage{render::OutputPath(index), index, {}, collection.error(), since(start)}};
+  if (!collection) return {failedBind(index, collection.error(), start)};
   project.collection = std::move(*collection);
   auto bound = binder::bindPages(config, *project.collection, project.mode);
-  if (!bound) return {BuiltPage{render::OutputPath(index), index, {}, bound.error(), since(start)}};
+  if (!bound) return {failedBind(index, bound.error(), start)};
+  const std::vector<std::string> warnings = log::takeKeptWarnings();
   std::vector<BuiltPage> pages;
   for (binder::BoundPage& page : *bound) {
-    pages.push_back(BuiltPage{page.path, index, std::move(page.text), {}, since(start)});
+    pages.push_back(BuiltPage{page.path, index, std::move(page.text), {}, warnings, since(start)});
   }
   return pages;
 }
@@ -98,13 +110,15 @@ std::vector<BuiltPage> bindAll(Project& project) {
 BuiltPage bindSection(const Project& project, const Section& section) {
   const auto start = Clock::now();
   BuiltPage page{
-      render::OutputPath(std::string(path::baseName(section.Path))), section.Path, {}, {}, {}};
+      render::OutputPath(std::string(path::baseName(section.Path))), section.Path, {}, {}, {}, {}};
+  log::keepWarnings();
   if (auto bound = binder::bindSectionPage(config, *project.collection, section)) {
     page.path = bound->path;
     page.text = std::move(bound->text);
   } else {
     page.error = bound.error();
   }
+  page.warnings = log::takeKeptWarnings();
   page.took = since(start);
   return page;
 }
@@ -186,9 +200,25 @@ std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>&
   return pages;
 }
 
+std::vector<std::string> buildInputs(const Project& project) {
+  std::vector<std::string> inputs;
+  for (const auto& [path, hash] : project.contents) inputs.push_back(path);
+  if (project.collection) {
+    for (const std::string& missing : project.collection->missing) {
+      if (::access(missing.c_str(), F_OK) == 0) inputs.push_back(missing);
+    }
+  }
+  return inputs;
+}
+
 WatchList inputsOf(const Project& project) {
   WatchList list;
   for (const auto& [path, hash] : project.contents) list.files.push_back(path);
+  // A listed file that is missing comes back into the collection when it
+  // appears again (a checkout deletes and writes files anew).
+  if (project.collection) {
+    for (const std::string& missing : project.collection->missing) list.files.push_back(missing);
+  }
   if (!project.settingsFile.empty()) list.files.push_back(project.settingsFile);
   for (const std::string* asset : {&config.JSPath, &config.PagedPath, &config.BaseStylePath,
                                    &config.WebStylePath, &config.PrintStylePath}) {

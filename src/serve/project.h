@@ -35,6 +35,7 @@ struct BuiltPage {
   std::string source;  // the Markdown file it comes from (the index for a cover)
   std::string text;
   std::optional<Error> error;
+  std::vector<std::string> warnings;  // what the run that made it warned, line by line
   std::chrono::milliseconds took{0};
 };
 
@@ -44,13 +45,18 @@ std::vector<BuiltPage> buildAll(Project& project);
 // bytes differ from the last build's.
 std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>& changed);
 
+// The files the last build read, and those a collection lists that were
+// missing then and are there now; handed to rebuild, they find what changed
+// while nothing was watching.
+std::vector<std::string> buildInputs(const Project& project);
+
 struct WatchList {
   std::vector<std::string> files;
   std::vector<std::string> folders;
 };
 
-// The documents, their local images, the settings file, and the override
-// templates and assets.
+// The documents, their local images, the settings file, the override
+// templates and assets, and the files a collection lists that are missing.
 WatchList inputsOf(const Project& project);
 
 }  // namespace quirel::serve

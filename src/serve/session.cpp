@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <thread>
 
@@ -24,6 +25,10 @@ namespace {
 
 // Long enough to take an editor's truncate-then-write as one save.
 constexpr std::chrono::milliseconds kQuiet{20};
+// How long a known input that went missing is waited for before its page
+// shows the error: some editors save by deleting the file and writing a new
+// one, which the file events show as two changes apart.
+constexpr std::chrono::milliseconds kRecreated{250};
 
 int stopWrite = -1;
 
@@ -83,6 +88,12 @@ void writePages(const std::vector<BuiltPage>& pages, const PageWriter& write) {
   }
 }
 
+bool anyMissing(const Project& project, const std::vector<std::string>& paths) {
+  return std::ranges::any_of(paths, [&](const std::string& path) {
+    return project.contents.contains(path) && ::access(path.c_str(), F_OK) != 0;
+  });
+}
+
 // Waits for changes and hands each batch of rebuilt pages on, until stopped.
 Status followChanges(Project& project, int stopFd,
                      const std::function<void(const std::vector<BuiltPage>&)>& handOn) {
@@ -91,10 +102,20 @@ Status followChanges(Project& project, int stopFd,
     log::error("cannot watch files", {{"err", watcher.error()}});
     return std::unexpected(watcher.error());
   }
+  // What was saved between the first build and the watch being set is
+  // found by its bytes.
+  WatchList first = inputsOf(project);
+  watchPaths(*watcher, first.files, first.folders);
+  if (auto pages = rebuild(project, buildInputs(project)); !pages.empty()) handOn(pages);
   for (;;) {
     WatchList inputs = inputsOf(project);
     watchPaths(*watcher, inputs.files, inputs.folders);
     Changes changes = waitForChanges(*watcher, stopFd, kQuiet);
+    if (!changes.stop && anyMissing(project, changes.paths)) {
+      Changes more = waitForChanges(*watcher, stopFd, kQuiet, kRecreated);
+      changes.stop = more.stop;
+      changes.paths.insert(changes.paths.end(), more.paths.begin(), more.paths.end());
+    }
     if (changes.stop) return {};
     std::vector<BuiltPage> pages = rebuild(project, changes.paths);
     if (!pages.empty()) handOn(pages);
@@ -107,7 +128,25 @@ std::string urlPathOf(const Project& project, const BuiltPage& page, bool& prima
   return "/" + std::string(path::baseName(page.path));
 }
 
+// One line per render run: a whole collection is one run, whatever number
+// of pages it makes.
+void logRendered(const std::vector<BuiltPage>& pages) {
+  for (size_t first = 0; first < pages.size();) {
+    size_t end = first + 1;
+    while (end < pages.size() && pages[end].source == pages[first].source) ++end;
+    const size_t made = static_cast<size_t>(std::count_if(
+        pages.begin() + first, pages.begin() + end, [](const BuiltPage& p) { return !p.error; }));
+    if (made > 0) {
+      std::string line = "rendered " + pages[first].source;
+      if (made > 1) line += " (" + std::to_string(made) + " pages)";
+      log::info(line + " in " + millis(pages[first].took));
+    }
+    first = end;
+  }
+}
+
 void publishPages(Site& site, const Project& project, const std::vector<BuiltPage>& pages) {
+  logRendered(pages);
   std::vector<PageUpdate> updates;
   for (const BuiltPage& page : pages) {
     PageUpdate update;
@@ -116,8 +155,8 @@ void publishPages(Site& site, const Project& project, const std::vector<BuiltPag
       update.page = errorPage(page.source, page.error->message);
       update.status = 500;
     } else {
-      log::info("rendered " + page.source + " in " + millis(page.took));
       update.page = page.text;
+      update.warnings = page.warnings;
     }
     bool primary = false;
     update.urlPath = urlPathOf(project, page, primary);
@@ -130,18 +169,31 @@ void publishPages(Site& site, const Project& project, const std::vector<BuiltPag
   publish(site, updates);
 }
 
+// The browser's own chatter goes nowhere: on the terminal it would land in
+// the middle of the log's lines. Its failure is told from its exit status.
 void openInBrowser(const std::string& url) {
   pid_t child = 0;
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
+  posix_spawn_file_actions_t quiet;
+  ::posix_spawn_file_actions_init(&quiet);
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    ::posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
+  }
   int failed =
-      ::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ);
+      ::posix_spawnp(&child, "xdg-open", &quiet, nullptr, const_cast<char**>(argv), environ);
+  ::posix_spawn_file_actions_destroy(&quiet);
   if (failed) {
     log::warn("could not open a browser", {{"err", systemError("xdg-open", url, failed)}});
     return;
   }
   // Reaped when it ends, so it leaves no zombie behind; it usually hands
   // the address to the browser and exits at once.
-  std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+  std::thread([child, url] {
+    int status = 0;
+    if (::waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+      log::warn("could not open a browser", {{"err", "xdg-open " + url + " failed"}});
+    }
+  }).detach();
 }
 
 bool isLoopback(const std::string& host) {

@@ -19,11 +19,16 @@ size_t publish(Site& site, const std::vector<PageUpdate>& updates) {
     std::lock_guard guard(site.lock);
     for (const PageUpdate& update : updates) {
       auto& slot = site.pages[update.urlPath];
-      if (slot && slot->status == update.status && slot->source == update.page) continue;
+      if (slot && slot->status == update.status && slot->source == update.page &&
+          slot->warnings == update.warnings) {
+        continue;
+      }
       const uint64_t version = site.lastVersion + 1;
       auto page = std::make_shared<ServedPage>();
       page->source = update.page;
-      page->body = withLiveReload(update.page, update.urlPath, version);
+      page->warnings = update.warnings;
+      page->body = withLiveReload(
+          update.page, Preview{update.urlPath, version, update.status != 200, update.warnings});
       page->status = update.status;
       page->version = version;
       slot = std::move(page);

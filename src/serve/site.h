@@ -16,7 +16,8 @@ namespace quirel::serve {
 
 struct ServedPage {
   std::string source;  // the page as written
-  std::string body;    // with the reload script
+  std::vector<std::string> warnings;
+  std::string body;  // with the reload script and the warnings banner
   int status = 200;
   uint64_t version = 0;
 };
@@ -34,9 +35,10 @@ struct PageUpdate {
   std::string urlPath;
   std::string page;
   int status = 200;
+  std::vector<std::string> warnings;  // of the run that made the page
 };
 
-// Replaces the pages whose text changed, each with a new version, and wakes
+// Replaces the pages whose text or warnings changed, each with a new version, and wakes
 // the event streams. Returns how many changed.
 size_t publish(Site& site, const std::vector<PageUpdate>& updates);
 

@@ -121,10 +121,12 @@ void watchPaths(Watcher& watcher, const std::vector<std::string>& files,
   watcher.folders = std::move(wanted);
 }
 
-Changes waitForChanges(Watcher& watcher, int stopFd, std::chrono::milliseconds quiet) {
+Changes waitForChanges(Watcher& watcher, int stopFd, std::chrono::milliseconds quiet,
+                       std::optional<std::chrono::milliseconds> within) {
   std::set<std::string> changed;
+  const int first = within ? static_cast<int>(within->count()) : -1;
   for (;;) {
-    const int timeout = changed.empty() ? -1 : static_cast<int>(quiet.count());
+    const int timeout = changed.empty() ? first : static_cast<int>(quiet.count());
     Ready ready = waitReady(watcher.fd, stopFd, timeout);
     if (ready == Ready::Stop) return Changes{{}, true};
     if (ready == Ready::Timeout) break;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <map>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -43,7 +44,9 @@ void watchPaths(Watcher& watcher, const std::vector<std::string>& files,
 
 // Blocks until a watched path changes or `stopFd` becomes readable; after the
 // first change keeps collecting until nothing has changed for `quiet`, so that
-// the writes of one save come back together.
-Changes waitForChanges(Watcher& watcher, int stopFd, std::chrono::milliseconds quiet);
+// the writes of one save come back together. With `within`, no change in that
+// time gives an empty list.
+Changes waitForChanges(Watcher& watcher, int stopFd, std::chrono::milliseconds quiet,
+                       std::optional<std::chrono::milliseconds> within = std::nullopt);
 
 }  // namespace quirel::serve

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "common/ascii.h"
 #include "common/edit_distance.h"
 #include "log/quote.h"
 
@@ -126,15 +127,11 @@ constexpr std::array<Language, 3> kLanguages = {{
       "Aucun résultat"}},
 }};
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // "de-AT" and "DE" both choose the German table.
 const Language* languageFor(std::string_view lang) {
   std::string_view primary = lang.substr(0, lang.find('-'));
   for (const Language& language : kLanguages) {
-    if (std::ranges::equal(primary, language.tag, {}, lower)) return &language;
+    if (equalsIgnoringCase(primary, language.tag)) return &language;
   }
   return nullptr;
 }

@@ -4,6 +4,8 @@
 #include <array>
 #include <cctype>
 
+#include "common/ascii.h"
+
 namespace quirel::settings {
 namespace {
 
@@ -53,8 +55,7 @@ bool isColorFunction(std::string_view text) {
 }  // namespace
 
 Result<ColorScheme> parseColorScheme(std::string_view text) {
-  std::string word(trim(text));
-  for (char& c : word) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string word = asciiLowered(trim(text));
   if (word.empty() || word == "auto") return ColorScheme::Auto;
   if (word == "light") return ColorScheme::Light;
   if (word == "dark") return ColorScheme::Dark;

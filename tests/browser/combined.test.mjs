@@ -164,6 +164,7 @@ async function search(page, words) {
   const box = page.locator('#search input');
   await box.waitFor({state: 'visible'});
   await box.fill(words);
+  await page.locator('#search .search-results li').first().waitFor();
   return page.locator('#search .search-results li').allTextContents();
 }
 
@@ -189,6 +190,7 @@ describe('search', () => {
     const box = page.locator('#search input');
     await box.waitFor({state: 'visible'});
     await box.fill('bilge');
+    await page.locator('#search .search-results a').first().waitFor();
     await box.press('Enter');
     await page.waitForURL(/01_north\.html#moorings$/);
     assert.deepEqual(record.errors, []);

@@ -1,8 +1,8 @@
 // Shared set-up of the browser tests: renders fixtures with the built binary
 // into a throw-away folder and opens the pages in headless Chromium, recording
 // script errors and every request that would leave the machine.
-import {spawnSync} from 'node:child_process';
-import {mkdirSync, mkdtempSync, readdirSync, rmSync} from 'node:fs';
+import {spawn, spawnSync} from 'node:child_process';
+import {mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync} from 'node:fs';
 import {tmpdir} from 'node:os';
 import {dirname, join, resolve} from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
@@ -232,4 +232,49 @@ export function useArticlePage() {
     await session.page.close();
   });
   return session;
+}
+
+// Starts `quirel ARGS --serve --port 0` in the workspace; `address` resolves
+// with the address it names on standard error, `log` holds all it wrote.
+export function startServer(workspace, args) {
+  const [command, ...rest] = args;
+  const server = spawn(
+      process.env.QUIREL_BINARY, [command, '--serve', '--port', '0', ...rest], {
+        cwd: workspace.root,
+        env: {...process.env, HOME: workspace.home},
+        stdio: ['ignore', 'ignore', 'pipe'],
+      });
+  const log = {text: ''};
+  const address = new Promise((resolve, reject) => {
+    server.stderr.setEncoding('utf8');
+    server.stderr.on('data', (chunk) => {
+      log.text += chunk;
+      const found = log.text.match(/serving (http:\/\/127\.0\.0\.1:\d+\/)/);
+      if (found) resolve(found[1]);
+    });
+    server.on('exit', (code) => reject(new Error(`server exited with ${code}:\n${log.text}`)));
+  });
+  return {server, address, log};
+}
+
+// For the tests of one file: the Markdown `text` saved as `name`, served by
+// `quirel render --serve`, and a browser to open it in. The returned object
+// is filled in before the first test.
+export function useServedFile(name, text) {
+  const served = {};
+  before(async () => {
+    served.workspace = makeWorkspace();
+    served.file = join(served.workspace.root, name);
+    writeFileSync(served.file, text);
+    const started = startServer(served.workspace, ['render', served.file]);
+    served.server = started.server;
+    served.address = await started.address;
+    served.context = await launchBrowser(served.workspace);
+  });
+  after(async () => {
+    await served.context?.close();
+    served.server?.kill('SIGINT');
+    served.workspace?.remove();
+  });
+  return served;
 }

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "cli/help.h"
+#include "cli/manual.h"
 #include "cli/run.h"
 #include "cli/tree.h"
 
@@ -63,14 +64,8 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
       {{"render", "-o", "out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
       {{"render", "-oout", "a.md"}, "render", {"a.md"}, "", "out", false, false},
       {{"render", "-o=out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
-      {{"render", "--output directory", "out", "a.md"},
-       "render",
-       {"a.md"},
-       "",
-       "out",
-       false,
-       false},
-      {{"render", "--output directory=", "a.md"}, "render", {"a.md"}, "", "", false, false},
+      {{"render", "--output", "out", "a.md"}, "render", {"a.md"}, "", "out", false, false},
+      {{"render", "--output=", "a.md"}, "render", {"a.md"}, "", "", false, false},
       {{"render", "a.md", "--ast"}, "render", {"a.md"}, "", ".", true, false},
       {{"render", "--ast=false", "a.md"}, "render", {"a.md"}, "", ".", false, false},
       {{"render", "--ast=T", "a.md", "b.md", "c.md"},
@@ -101,13 +96,7 @@ TEST(Parser, FlagSyntaxReachesTheAction) {
       {{"bind", "-o", "site", "_index.md"}, "bind", {"_index.md"}, "", "site", false, false},
       // A flag of the command may come before its name, with its value.
       {{"-o", "out", "render", "a.md"}, "render", {"a.md"}, "", "out", false, false},
-      {{"--output directory=out", "--ast", "render", "a.md"},
-       "render",
-       {"a.md"},
-       "",
-       "out",
-       true,
-       false},
+      {{"--output=out", "--ast", "render", "a.md"}, "render", {"a.md"}, "", "out", true, false},
       {{"-c", "s.yaml", "-o", "site", "bind", "i.md"},
        "bind",
        {"i.md"},
@@ -292,31 +281,29 @@ TEST(Help, Texts) {
       << render;
   EXPECT_TRUE(render.ends_with(
       "Flags:\n"
-      "      --ast                       show the abstract syntax tree on parsing\n"
-      "      --epub                      write an EPUB e-book instead of pages\n"
-      "  -h, --help                      help for render\n"
-      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "      --ast                show the abstract syntax tree on parsing\n"
+      "      --epub               write an EPUB e-book instead of pages\n"
+      "  -h, --help               help for render\n"
+      "      --host string        address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
-      "      --no-notes                  leave the speaker notes out of the page\n"
-      "      --open                      open the --serve address in the browser\n"
-      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
-      "      --pdf                       write PDF files, printed by Chromium or Chrome, instead "
+      "      --no-notes           leave the speaker notes out of the page\n"
+      "      --open               open the --serve address in the browser\n"
+      "  -o, --output directory   write the pages into this directory (default \".\")\n"
+      "      --pdf                write PDF files, printed by Chromium or Chrome, instead "
       "of pages\n"
-      "      --port string               port for --serve; 0 takes any free port (default "
+      "      --port string        port for --serve; 0 takes any free port (default "
       "\"8080\")\n"
-      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "      --serve              serve the pages at http://127.0.0.1:PORT/ and reload open "
       "tabs on every change\n"
-      "      --watch                     render again whenever the document, its images, the "
+      "      --watch              render again whenever the document, its images, the "
       "settings or an override change\n"
-      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
+      "      --with-notes         print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << render;
   const std::string bind = helpText(*root->child("bind"));
-  EXPECT_TRUE(bind.starts_with(
-      "It behaves differently depending on the output mode. The separated mode generates one HTML "
-      "file for each referenced MD file, while the combined mode only generates a single HTML "
-      "file."));
+  EXPECT_TRUE(bind.starts_with("Bind makes one collection of the markdown files an index lists: "))
+      << bind;
   EXPECT_NE(bind.find("\tdate: 01.01.1970\n"), std::string::npos);
   EXPECT_NE(bind.find("\t- [The Delta](04_delta.md)\n\nUsage:\n  quirel bind [flags] INDEX.md\n"
                       "\nExamples:\n  quirel bind book/_index.md "),
@@ -324,35 +311,72 @@ TEST(Help, Texts) {
       << bind;
   EXPECT_TRUE(bind.ends_with(
       "Flags:\n"
-      "      --epub                      write an EPUB e-book instead of pages\n"
-      "  -h, --help                      help for bind\n"
-      "      --host string               address for --serve; any but 127.0.0.1 makes the pages "
+      "      --epub               write an EPUB e-book instead of pages\n"
+      "  -h, --help               help for bind\n"
+      "      --host string        address for --serve; any but 127.0.0.1 makes the pages "
       "reachable from the network (default \"127.0.0.1\")\n"
-      "  -j, --jobs string               render the sections on N threads at once (0: one per "
+      "  -j, --jobs string        render the sections on N threads at once (0: one per "
       "core) (default \"0\")\n"
-      "  -m, --mode string               output mode: separated (one page per section) or "
+      "  -m, --mode string        output mode: separated (one page per section) or "
       "combined (a single page) (default \"separated\")\n"
-      "      --no-notes                  leave the speaker notes out of the page\n"
-      "      --open                      open the --serve address in the browser\n"
-      "  -o, --output directory string   write the pages into this directory (default \".\")\n"
-      "      --pdf                       write PDF files, printed by Chromium or Chrome, instead "
+      "      --no-notes           leave the speaker notes out of the page\n"
+      "      --open               open the --serve address in the browser\n"
+      "  -o, --output directory   write the pages into this directory (default \".\")\n"
+      "      --pdf                write PDF files, printed by Chromium or Chrome, instead "
       "of pages\n"
-      "      --port string               port for --serve; 0 takes any free port (default "
+      "      --port string        port for --serve; 0 takes any free port (default "
       "\"8080\")\n"
-      "      --serve                     serve the pages at http://127.0.0.1:PORT/ and reload open "
+      "      --serve              serve the pages at http://127.0.0.1:PORT/ and reload open "
       "tabs on every change\n"
-      "      --watch                     render again whenever the document, its images, the "
+      "      --watch              render again whenever the document, its images, the "
       "settings or an override change\n"
-      "      --with-notes                print the speaker notes too, on paper and in PDF files\n"
+      "      --with-notes         print the speaker notes too, on paper and in PDF files\n"
       "\n" +
       globalFlags))
       << bind;
 }
 
+// The manual's examples keep the help's layout: one command to a line.
+TEST(Manual, ExamplesOnePerLine) {
+  const std::string page = manualPage(*tree(), "1.2.3");
+  const size_t start = page.find(".SH EXAMPLES\n.nf\n");
+  ASSERT_NE(start, std::string::npos);
+  const size_t end = page.find(".fi\n", start);
+  std::istringstream lines(page.substr(start, end - start));
+  std::string line;
+  std::getline(lines, line);
+  std::getline(lines, line);
+  size_t examples = 0;
+  while (std::getline(lines, line)) {
+    EXPECT_TRUE(line.starts_with("  quirel ")) << line;
+    EXPECT_EQ(line.find("  quirel ", 2), std::string::npos) << "two examples on one line";
+    ++examples;
+  }
+  EXPECT_GE(examples, 10u);
+}
+
+// An unknown topic is an unknown command, at whatever depth it is named.
 TEST(Help, UnknownTopic) {
-  Ran r = run({"help", "publish"});
-  EXPECT_EQ(r.status, 0);
-  EXPECT_TRUE(r.out.starts_with("Unknown help topic \"publish\"\nUsage:\n  quirel [command]\n"));
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"help", "nosuch"},
+       "Error: unknown command \"nosuch\" for \"quirel\"\nRun 'quirel --help' for usage.\n"},
+      {{"help", "rendr"},
+       "Error: unknown command \"rendr\" for \"quirel\"\n\nDid you mean this?\n\trender\n\n"
+       "Run 'quirel --help' for usage.\n"},
+      {{"help", "theme", "remove"},
+       "Error: unknown command \"remove\" for \"quirel theme\"\n"
+       "Run 'quirel theme --help' for usage.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.args));
+    Ran r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
 }
 
 }  // namespace

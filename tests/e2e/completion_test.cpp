@@ -46,7 +46,8 @@ const std::set<std::string> kBindFlags = {
     "-h",        "--help",         "-m",           "--mode",  "-o",       "-c",
     "--config",  "--online-fonts", "-q",           "--quiet", "--strict", "-v",
     "--verbose", "--watch",        "--serve",      "--port",  "--host",   "--open",
-    "--pdf",     "--no-notes",     "--with-notes", "--epub",  "-j",       "--jobs"};
+    "--pdf",     "--no-notes",     "--with-notes", "--epub",  "--output", "-j",
+    "--jobs"};
 
 const Case kCases[] = {
     {"quirel rend", {"render"}},
@@ -57,6 +58,7 @@ const Case kCases[] = {
     {"quirel render ", {"my talk.md", "Notes.MARKDOWN", "dir/"}},
     {"quirel -c my", {"my settings.yaml", "my talk.md"}},
     {"quirel render -o d", {"dir/"}},
+    {"quirel bind --output d", {"dir/"}},
 };
 
 // Bash gives folders without their slash; the shell adds it on insertion.

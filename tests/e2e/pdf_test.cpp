@@ -327,6 +327,32 @@ TEST_F(Pdf, WithoutABrowserNothingIsWritten) {
   EXPECT_FALSE(fs::exists(dir / "talk.html"));
 }
 
+// An output folder that cannot be written fails the run at once: the
+// browser is never started, and nothing is left behind.
+TEST_F(Pdf, AnUnwritableFolderFailsBeforeTheBrowserStarts) {
+  std::ofstream(dir / "talk.md") << "# Talk\n";
+  useSilentBrowser(600);
+  fs::create_directories(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  struct Case {
+    std::string folder;
+    std::string flag;
+  };
+  std::vector<Case> cases = {{"talk.md/out", "--pdf"}, {"talk.md/out", "--epub"}};
+  // The superuser writes into any folder whatever its permissions say.
+  if (::geteuid() != 0) cases.push_back({"locked", "--pdf"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder + " " + c.flag);
+    Finished run = quirel({"render", c.flag, "-o", c.folder, "talk.md"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("cannot write to the output directory dir=" + c.folder),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(dir / "browser.pid")) << "the browser was started";
+  }
+  EXPECT_TRUE(fs::is_empty(dir / "locked"));
+}
+
 TEST_F(Pdf, LiveFormsRefuseIt) {
   std::ofstream(dir / "talk.md") << "# Talk\n";
   for (const char* live : {"--watch", "--serve"}) {

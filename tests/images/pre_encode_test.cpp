@@ -103,12 +103,12 @@ TEST_F(PreEncode, FailedImagesAreLoggedAndLeftOut) {
   EXPECT_THAT(keysOf(images), ElementsAre(data));
   EXPECT_EQ(images.at(data), data);
   // One warning per image: which, in which document, and why.
-  EXPECT_THAT(logged, HasSubstr("! image not embedded: missing.png in talk.md: file not found\n"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: missing.png in talk.md:1: file not found\n"));
   EXPECT_THAT(logged,
-              HasSubstr("! image not embedded: ftp://host/a.png in talk.md: unknown scheme ftp\n"));
-  EXPECT_THAT(logged, HasSubstr("! image not embedded: 50%.png in talk.md: "));
+              HasSubstr("! image not embedded: ftp://host/a.png in talk.md:1: unknown scheme ftp\n"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: 50%.png in talk.md:1: "));
   EXPECT_THAT(logged,
-              HasSubstr("! image not embedded: notes.tif in talk.md: unknown image format\n"));
+              HasSubstr("! image not embedded: notes.tif in talk.md:1: unknown image format\n"));
   EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 4) << logged;
   EXPECT_THAT(logged, Not(HasSubstr("data:")));
   // Debug lines of the encoders stay below the configured level.
@@ -135,10 +135,10 @@ TEST_F(PreEncode, WebImagesAreDownloadedEncodedAndCleanedUp) {
   EXPECT_THAT(keysOf(images), UnorderedElementsAre(logo, other));
   EXPECT_EQ(images.at(logo), "data:image/svg+xml;base64," + base64Encode("served /a/logo.svg?v=2"));
   EXPECT_EQ(images.at(other), "data:image/svg+xml;charset=utf-8,served%20/b/logo.svg");
-  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + missing + " in notes/talk.md: "));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + missing + " in notes/talk.md:1: "));
   EXPECT_THAT(logged, HasSubstr("404 Not Found"));
-  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + broken + " in notes/talk.md: "));
-  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + gone + " in notes/talk.md: GET"));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + broken + " in notes/talk.md:1: "));
+  EXPECT_THAT(logged, HasSubstr("! image not embedded: " + gone + " in notes/talk.md:1: GET"));
   EXPECT_EQ(std::count(logged.begin(), logged.end(), '\n'), 3) << logged;
   EXPECT_THAT(testing::filesBelow(sandbox.temp()), IsEmpty());
   EXPECT_THAT(testing::filesBelow(sandbox.work()), ElementsAre("logo.svg"));

@@ -251,5 +251,23 @@ TEST_F(Logger, HeldLinesWaitForTheirTurnAndCountThen) {
   EXPECT_EQ(heldHere(), nullptr);
 }
 
+// The preview's banner gets a run's warnings and errors as the console
+// words them, from any thread, also when the level hides them.
+TEST_F(Logger, KeptWarningsAreTheRunsOwn) {
+  setupLogger("error");
+  warn("before the run");
+  keepWarnings();
+  warn("link to a file that does not exist", {{"file", "a.md"}, {"line", 3}, {"target", "b c.md"}});
+  info("rendering");
+  std::thread([] { error("image not embedded", {{"file", "a.md"}}); }).join();
+  const std::vector<std::string> kept = takeKeptWarnings();
+  warn("after the run");
+  EXPECT_EQ(kept, (std::vector<std::string>{
+                      "link to a file that does not exist file=a.md line=3 target=\"b c.md\"",
+                      "image not embedded file=a.md"}));
+  EXPECT_EQ(out, "! image not embedded file=a.md\n") << "the console shows what its level shows";
+  EXPECT_TRUE(takeKeptWarnings().empty());
+}
+
 }  // namespace
 }  // namespace quirel::log

@@ -24,10 +24,15 @@ struct fuzzTarget {
 };
 
 const fuzzTarget targets[] = {
-    {"markdown", quirel::fuzz::markdownToBody}, {"frontmatter", quirel::fuzz::frontMatter},
-    {"settings", quirel::fuzz::settingsFile},   {"template", quirel::fuzz::templateText},
-    {"format", quirel::fuzz::formatHTML},       {"image_reference", quirel::fuzz::imageReference},
+    {"markdown", quirel::fuzz::markdownToBody},
+    {"frontmatter", quirel::fuzz::frontMatter},
+    {"settings", quirel::fuzz::settingsFile},
+    {"template", quirel::fuzz::templateText},
+    {"format", quirel::fuzz::formatHTML},
+    {"image_reference", quirel::fuzz::imageReference},
     {"code", quirel::fuzz::codeInLanguage},
+    {"served_page", quirel::fuzz::servedPage},
+    {"served_request", quirel::fuzz::servedRequest},
 };
 
 std::vector<std::filesystem::path> casesOf(const char* folder) {

@@ -84,6 +84,8 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
   const Case cases[] = {
       {"plain.md", "Just text.\n", "<p>Just text.</p>"},
       {"level-two.md", "## *Intro*\n", "<h2 id=\"intro\"><em>Intro</em></h2>"},
+      // A level-1 heading in a quote is no title: the block opens the body.
+      {"quoted.md", "> # Quoted\n", "<blockquote><h1 id=\"quoted\">Quoted</h1></blockquote>"},
   };
   for (const auto& c : cases) {
     std::string path = write(c.name, c.markdown);

@@ -156,7 +156,7 @@ TEST(SiteTest, PublishingTheSameTextKeepsTheVersion) {
 
 TEST(LiveReloadTest, ScriptGoesBeforeTheLastBodyEndAndQuotesThePath) {
   std::string page =
-      withLiveReload("<html><body><pre></body></pre></body></html>", "/a\"b.html", 7);
+      withLiveReload("<html><body><pre></body></pre></body></html>", Preview{"/a\"b.html", 7});
   size_t script = page.find("<script>");
   ASSERT_NE(script, std::string::npos);
   EXPECT_GT(script, page.find("</pre>"));
@@ -164,7 +164,30 @@ TEST(LiveReloadTest, ScriptGoesBeforeTheLastBodyEndAndQuotesThePath) {
   EXPECT_NE(page.find("version = \"7\""), std::string::npos);
   EXPECT_EQ(page.find("/a\"b.html"), std::string::npos) << "the quote is escaped";
 
-  EXPECT_TRUE(withLiveReload("<p>no body</p>", "/", 1).ends_with("</script>\n"));
+  EXPECT_TRUE(withLiveReload("<p>no body</p>", Preview{"/", 1}).ends_with("</script>\n"));
+  EXPECT_EQ(withLiveReload("<body></body>", Preview{"/@VERSION@", 2}).find("\"/2\""),
+            std::string::npos)
+      << "a placeholder in the path is left as it is";
+}
+
+// The warnings travel as data and are written into the page by the script,
+// never as markup: a warning quoting the page's own HTML cannot end the script.
+TEST(LiveReloadTest, WarningsBannerOnlyWhenThereAreWarnings) {
+  const std::string plain = withLiveReload("<body></body>", Preview{"/", 1});
+  EXPECT_EQ(plain.find("quirel-warnings"), std::string::npos);
+
+  const std::string warned = withLiveReload(
+      "<body></body>",
+      Preview{"/", 1, false, {"link to a file that does not exist file=a.md line=3", "</script>"}});
+  EXPECT_NE(warned.find("quirel-warnings"), std::string::npos);
+  EXPECT_NE(warned.find("file=a.md line=3"), std::string::npos);
+  EXPECT_NE(warned.find("Dismiss warnings"), std::string::npos);
+  size_t scripts = 0;
+  for (size_t at = warned.find("</script"); at != std::string::npos;
+       at = warned.find("</script", at + 1)) {
+    ++scripts;
+  }
+  EXPECT_EQ(scripts, 2u) << "the reload script and the banner's, nothing from the warnings";
 }
 
 TEST(LiveReloadTest, ErrorPageShowsTheMessageEscaped) {

@@ -11,13 +11,18 @@ const packedCorpus = 'QUIREL-PACKED-SEARCH';
 const kMaxResults = 20;
 const kSnippetWords = 14;
 
+// The index, once asked for: made in chunks, so that the page answers while
+// a long collection is read in.
 let engine = null;
+let passages = [];
 let dialog = null;
 
 // The sections' text: { pages: [[file, name], ...], passages: [[page, id, heading, text], ...] }.
+// The browser decodes the Base64 itself, off the page's thread, as it reads
+// a data: address.
 async function unpackCorpus() {
-  const bytes = Uint8Array.from(atob(packedCorpus), (c) => c.charCodeAt(0));
-  const source = new Blob([bytes]).stream().pipeThrough(new DecompressionStream('gzip'));
+  const packed = await fetch('data:application/gzip;base64,' + packedCorpus);
+  const source = packed.body.pipeThrough(new DecompressionStream('gzip'));
   return JSON.parse(await new Response(source).text());
 }
 
@@ -60,14 +65,14 @@ async function documents() {
 }
 
 async function buildEngine() {
-  const docs = (await documents()).filter((doc) => doc.text !== '' || doc.heading !== '');
+  passages = (await documents()).filter((doc) => doc.text !== '' || doc.heading !== '');
   const search = new MiniSearch({
     idField: 'key',
     fields: ['heading', 'text'],
-    storeFields: ['href', 'heading', 'section', 'text'],
     searchOptions: {boost: {heading: 2}, prefix: true, fuzzy: 0.2, combineWith: 'AND'},
   });
-  search.addAll(docs.map((doc, key) => ({...doc, key})));
+  await search.addAllAsync(passages.map((doc, key) => ({key, heading: doc.heading, text: doc.text})),
+                           {chunkSize: 200});
   return search;
 }
 
@@ -81,10 +86,20 @@ function snippet(text, terms) {
   return (start > 0 ? '… ' : '') + shown + (start + kSnippetWords < words.length ? ' …' : '');
 }
 
-function showResults(list, query, button) {
+async function showResults(list, input, button) {
+  const query = input.value;
+  if (query.trim() === '') {
+    list.replaceChildren();
+    return;
+  }
+  list.setAttribute('aria-busy', 'true');
+  engine ??= buildEngine();
+  const search = await engine;
+  list.removeAttribute('aria-busy');
+  // A later keystroke has its own turn.
+  if (input.value !== query) return;
   list.replaceChildren();
-  if (query.trim() === '') return;
-  const results = engine.search(query).slice(0, kMaxResults);
+  const results = search.search(query).slice(0, kMaxResults);
   if (results.length === 0) {
     const none = document.createElement('li');
     none.className = 'search-none';
@@ -92,14 +107,15 @@ function showResults(list, query, button) {
     list.append(none);
     return;
   }
-  for (const result of results) {
+  for (const {id, terms} of results) {
+    const result = passages[id];
     const item = document.createElement('li');
     const link = document.createElement('a');
     link.href = result.href;
     const where = document.createElement('strong');
     where.textContent = result.heading === result.section ? result.section : `${result.section} › ${result.heading}`;
     const words = document.createElement('span');
-    words.textContent = snippet(result.text, result.terms);
+    words.textContent = snippet(result.text, terms);
     link.append(where, words);
     // A match on this page scrolls there; the box is in the way.
     link.addEventListener('click', () => dialog.close());
@@ -119,7 +135,7 @@ function makeDialog(button) {
   const list = document.createElement('ol');
   list.className = 'search-results';
   list.setAttribute('aria-live', 'polite');
-  input.addEventListener('input', () => showResults(list, input.value, button));
+  input.addEventListener('input', () => showResults(list, input, button));
   input.addEventListener('keydown', (event) => {
     if (event.key === 'Enter') list.querySelector('a')?.click();
   });
@@ -132,13 +148,16 @@ function makeDialog(button) {
   return box;
 }
 
-async function showSearch() {
+function showSearch() {
   const button = document.getElementById('btnSearch');
   if (button === null) return;
-  engine ??= await buildEngine();
   dialog ??= makeDialog(button);
   if (!dialog.open) dialog.showModal();
   dialog.querySelector('input').focus();
+  // After the box is shown: reading a long collection's text takes a moment.
+  setTimeout(() => {
+    engine ??= buildEngine();
+  }, 0);
 }
 
 window.showSearch = showSearch;

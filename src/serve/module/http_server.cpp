@@ -1,11 +1,13 @@
 // The preview server over HTTP: the site's pages, and a stream of change
 // events per page. Everything it serves comes from the program through the
 // site's callbacks.
-#include <arpa/inet.h>
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 
 #include "abi.h"
 #include "connection_threads.h"
+#include "request_screen.h"
 
 namespace {
 
@@ -22,54 +25,36 @@ constexpr int kMaxEventStreams = 200;
 // A stream says something this often even when nothing changed, so that a
 // closed tab is noticed and its thread freed.
 constexpr int kKeepAliveMs = 10000;
+// Connections the kernel holds for the accept loop. The library asks for
+// five; a browser restoring a dozen tabs opens more than that at once, and a
+// connection that finds the queue full is retried by its client only after
+// a long pause.
+constexpr int kListenBacklog = 1024;
 
 struct Server {
   quirel_serve_site site;
   std::string host;
   int port = 0;
   httplib::Server http;
+  int listening = -1;  // the listening socket, once made
   std::thread thread;
   std::atomic<int> streams{0};
 };
-
-bool isAddressLiteral(std::string_view name) {
-  std::string text(name);
-  unsigned char bytes[16];
-  if (text.size() > 2 && text.front() == '[' && text.back() == ']') {
-    return ::inet_pton(AF_INET6, text.substr(1, text.size() - 2).c_str(), bytes) == 1;
-  }
-  return ::inet_pton(AF_INET, text.c_str(), bytes) == 1;
-}
-
-// A name that resolves elsewhere is refused even when it reached us: an
-// address literal cannot be rebound, a name can. On a wildcard listener every
-// address of this machine is fine.
-bool hostAllowed(const Server& server, std::string_view host) {
-  std::string_view name = host;
-  std::string_view port = server.port == 80 ? "80" : "";
-  if (size_t colon = host.rfind(':'); colon != std::string_view::npos && !host.ends_with(']')) {
-    name = host.substr(0, colon);
-    port = host.substr(colon + 1);
-  }
-  if (port != std::to_string(server.port)) return false;
-  const std::string& listening = server.host;
-  if (name == "localhost" || name == listening || name == "[" + listening + "]") return true;
-  const bool wildcard = listening == "0.0.0.0" || listening == "::";
-  return wildcard && isAddressLiteral(name);
-}
 
 // Refuses what no page needs before any handler runs: other methods, and
 // requests naming another host, which is how a page elsewhere would reach
 // this server through a name it controls.
 httplib::Server::HandlerResponse screen(const Server& server, const httplib::Request& req,
                                         httplib::Response& res) {
-  if (req.method != "GET" && req.method != "HEAD") {
+  const quirel::serve::Verdict verdict = quirel::serve::screenRequest(
+      {server.host, server.port}, req.method, req.get_header_value("Host"));
+  if (verdict == quirel::serve::Verdict::WrongMethod) {
     res.status = 405;
     res.set_header("Allow", "GET, HEAD");
     res.set_content("method not allowed\n", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
   }
-  if (!hostAllowed(server, req.get_header_value("Host"))) {
+  if (verdict == quirel::serve::Verdict::ForeignHost) {
     res.status = 403;
     res.set_content("forbidden host\n", "text/plain; charset=utf-8");
     return httplib::Server::HandlerResponse::Handled;
@@ -149,6 +134,12 @@ void configure(Server& server) {
   http.set_keep_alive_max_count(100);
   http.set_payload_max_length(8192);
   http.set_tcp_nodelay(true);
+  // The library makes the listening socket and keeps it to itself; this is
+  // the one moment the program sees it.
+  http.set_socket_options([&server](socket_t sock) {
+    httplib::default_socket_options(sock);
+    server.listening = sock;
+  });
   http.set_pre_routing_handler([&server](const httplib::Request& req, httplib::Response& res) {
     return screen(server, req, res);
   });
@@ -197,6 +188,11 @@ extern "C" {
       return nullptr;
     }
     server->port = port;
+  }
+  // Listening again on a listening socket only changes its queue length.
+  if (::listen(server->listening, kListenBacklog) != 0) {
+    copyError("cannot listen on " + where + ": " + std::strerror(errno), error, errorSize);
+    return nullptr;
   }
   *boundPort = server->port;
   return server.release();

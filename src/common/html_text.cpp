@@ -1,11 +1,11 @@
-#include "render/text.h"
+#include "common/html_text.h"
 
-namespace quirel::render {
+namespace quirel {
 
 namespace {
 
-// Copies runs of ordinary bytes whole; only the bytes a rule replaces are
-// handled one at a time.
+// Copies runs of ordinary bytes whole, as text and code are mostly such
+// runs; only the bytes a rule replaces are handled one at a time.
 template <class Rule>
 void appendEscapedWith(std::string& out, std::string_view text, Rule rule) {
   size_t start = 0;
@@ -40,14 +40,20 @@ const char* textRule(char c) {
   }
 }
 
+const char* codeRule(char c) {
+  if (c == '\'') return "&#39;";
+  if (c == '"') return "&#34;";
+  return textRule(c);
+}
+
 }  // namespace
 
 std::string escapeCode(std::string_view text) {
-  return escapeWith(text, [](char c) -> const char* {
-    if (c == '\'') return "&#39;";
-    if (c == '"') return "&#34;";
-    return textRule(c);
-  });
+  return escapeWith(text, codeRule);
+}
+
+void appendEscapedCode(std::string& out, std::string_view text) {
+  appendEscapedWith(out, text, codeRule);
 }
 
 std::string escapeText(std::string_view text) {
@@ -62,4 +68,4 @@ std::string escapeAttribute(std::string_view text) {
   return escapeWith(text, [](char c) { return c == '"' ? "&#34;" : textRule(c); });
 }
 
-}  // namespace quirel::render
+}  // namespace quirel
