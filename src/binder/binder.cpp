@@ -347,14 +347,22 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
     context.wantPassages = true;
     return searchedSectionPage(config, collection, sections[i].Path, context);
   };
-  std::vector<SearchedPage> searched;
+  // A file listed twice has one page, and its text is searched once.
+  std::vector<Section> searchedPages;
+  std::vector<size_t> searchedAs(sections.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    searchedAs[i] = searchedPages.size();
+    if (first[i] == i) searchedPages.push_back(pageOf(i));
+  }
+  auto corpus = SearchCorpusWriter::open(searchedPages);
+  if (!corpus) return std::unexpected(corpus.error());
   auto emitPage = [&](size_t i, Result<SearchedText> page) -> Status {
     if (!page) {
       log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
     }
     if (first[i] != i) return {};
-    searched.push_back({pageOf(i), std::move(page->passages)});
+    if (Status added = corpus->add(searchedAs[i], page->passages); !added) return added;
     return output.emit(pages.pages[i], std::move(page->page));
   };
   Status bound = inOrder<Result<SearchedText>>(sections.size(), workerCount(config.Jobs),
@@ -376,7 +384,9 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   content.Title = collectionTitle(cover);
   if (!written.empty()) content.Next = written.front();
   content.SearchPage = coverPage;
-  content.SearchCorpus = searchCorpus(searched);
+  auto packedCorpus = corpus->finish();
+  if (!packedCorpus) return std::unexpected(packedCorpus.error());
+  content.SearchCorpus = std::move(*packedCorpus);
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
