@@ -145,7 +145,7 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
     checkFormulas(*tree, path);
   }
 
-  for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
+  for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path, firstLine);
