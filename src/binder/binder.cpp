@@ -375,7 +375,6 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
-  format::enableCondensing();
   std::string coverBody = format::format(*fragment);
   page::pageContent content;
   content.frontMatter = cover;
@@ -468,7 +467,6 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   const std::vector<size_t> first = firstListings(sections);
   size_t last = 0;
   for (size_t i = 0; i < sections.size(); ++i) last = first[i] == i ? i : last;
-  format::enableCondensing();
   const std::optional<size_t> level = probeBodyLevel(config, coverPage);
   // The sections share one page, and so one set of heading ids: the cover
   // and the table of contents link to the ids the sections were given.

@@ -146,7 +146,6 @@ Result<std::string> Render(const Config& config, const std::string& path,
 }
 
 Result<std::string> sectionPage(renderedSection&& rendered, const CollectionContext& collection) {
-  format::enableCondensing();
   page::pageContent content;
   content.Title = pageTitle(rendered.frontMatter, rendered.Headings);
   const Config& pageConfig = rendered.config;
