@@ -375,10 +375,9 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
-  std::string coverBody = format::format(*fragment);
   page::pageContent content;
   content.frontMatter = cover;
-  content.Body = std::move(coverBody);
+  content.Body = std::move(*fragment);
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
   if (!written.empty()) content.Next = written.front();
