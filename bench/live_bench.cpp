@@ -182,11 +182,10 @@ BENCHMARK(BM_SoakTwentyTabs)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTi
 // render, as in a long-running server.
 void rerender(benchmark::State& state, bool wholeRebuild) {
   Workspace workspace;
-  quirel::config = quirel::Config{};
-  quirel::config.EmbedFonts = true;
-  quirel::config.OutputDirectory = workspace.dir.string();
   quirel::log::setupLogger("error");
   quirel::serve::Project project;
+  project.config.EmbedFonts = true;
+  project.config.OutputDirectory = workspace.dir.string();
   project.documents = {workspace.file.string()};
   quirel::serve::buildAll(project);
   int n = 0;
@@ -198,7 +197,7 @@ void rerender(benchmark::State& state, bool wholeRebuild) {
       benchmark::DoNotOptimize(quirel::serve::rebuild(project, {workspace.file.string()}));
     } else {
       benchmark::DoNotOptimize(
-          quirel::render::Render(quirel::config, workspace.file.string(), "", 0));
+          quirel::render::Render(project.config, workspace.file.string(), "", 0));
     }
   }
 }

@@ -24,6 +24,8 @@ namespace {
 
 using namespace quirel;
 
+const Config config;
+
 // The program runs with this heap set-up; so do its measurements.
 const bool heapPrepared = [] {
   prepareHeap();

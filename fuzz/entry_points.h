@@ -55,6 +55,7 @@ inline void markdownToBody(const std::uint8_t* data, std::size_t size) {
   const int section = (selector >> 1) % 4;
   const auto root = markdown::parse(text, syntax);
   const images::EncodedImages noImages;
+  const Config config;
   const std::string body = render::generateHTML(config, *root, noImages, section);
   const std::string toc = render::generateToC(*root);
   const std::string notes = render::generateFootnotes(config, *root, section);

@@ -121,7 +121,7 @@ Status bindPlanned(const Config& config, const Collection& collection, const std
                    const PageOutput& output) {
   const bool combined = mode == "combined";
   // Planned before any file is made, so that no input is touched.
-  auto pages = planPages(collection.indexPath, collection.sections, !combined);
+  auto pages = planPages(config, collection.indexPath, collection.sections, !combined);
   if (!pages) {
     log::error("refusing to overwrite an input file", {{"err", pages.error()}});
     return std::unexpected(pages.error());
@@ -169,7 +169,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
 
 Result<int> Bind(const Config& config, const std::string& indexPath, const std::string& mode,
                  const PageOutput& output) {
-  Result<std::string> made = render::MakeOutputFile(indexPath);
+  Result<std::string> made = render::makeOutputFolderFor(config, indexPath);
   if (!made) {
     log::error("failed to make output directory", {{"err", made.error()}});
     return std::unexpected(made.error());
@@ -202,7 +202,7 @@ Result<std::vector<BoundPage>> bindPages(const Config& config, const Collection&
 
 Result<BoundPage> bindSectionPage(const Config& config, const Collection& collection,
                                   const Section& section) {
-  auto pages = planPages(collection.indexPath, collection.sections, true);
+  auto pages = planPages(config, collection.indexPath, collection.sections, true);
   if (!pages) return std::unexpected(pages.error());
   auto found = std::ranges::find_if(collection.sections, [&](const Section& s) {
     return &s == &section || s.Path == section.Path;

@@ -55,11 +55,11 @@ std::string freeName(const std::string& page, const std::vector<std::string>& ta
 
 }  // namespace
 
-Result<PagePlan> planPages(const std::string& indexPath, const std::vector<Section>& sections,
-                           bool separated) {
+Result<PagePlan> planPages(const Config& config, const std::string& indexPath,
+                           const std::vector<Section>& sections, bool separated) {
   const std::vector<Input> inputs = inputsOf(indexPath, sections);
   PagePlan plan;
-  plan.cover = render::OutputPath(indexPath);
+  plan.cover = render::OutputPath(config, indexPath);
   if (const Input* input = overwrittenInput(plan.cover, inputs)) {
     return std::unexpected(overwriteError(plan.cover, indexPath, *input));
   }
@@ -75,7 +75,7 @@ Result<PagePlan> planPages(const std::string& indexPath, const std::vector<Secti
       plan.pages.push_back(again->second);
       continue;
     }
-    std::string page = render::OutputPath(std::string(path::baseName(section.Path)));
+    std::string page = render::OutputPath(config, section.Path);
     if (const Input* input = overwrittenInput(page, inputs)) {
       return std::unexpected(overwriteError(page, section.Path, *input));
     }

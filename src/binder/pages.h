@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "markdown/frontmatter.h"
+#include "settings/config.h"
 
 namespace quirel::binder {
 
@@ -19,7 +20,7 @@ struct PagePlan {
 // a section whose page is taken already (by the cover or an earlier
 // section) gets the first free name, "intro-1.html", "intro-2.html", ...,
 // with a warning. Touches no file.
-Result<PagePlan> planPages(const std::string& indexPath, const std::vector<Section>& sections,
-                           bool separated);
+Result<PagePlan> planPages(const Config& config, const std::string& indexPath,
+                           const std::vector<Section>& sections, bool separated);
 
 }  // namespace quirel::binder

@@ -36,12 +36,13 @@ bool passesStrictness(bool strict, const log::Tally& before, const std::string& 
 // second input with the same page name must not overwrite the first.
 using WrittenPages = std::map<std::string, std::string>;
 
-bool renderOne(const std::string& input, bool strict, PageOutput& pages, WrittenPages& written) {
+bool renderOne(const Config& config, const std::string& input, bool strict, PageOutput& pages,
+               WrittenPages& written) {
   if (!isMarkdownName(input)) {
     log::error("input file is not markdown", {{"file", input}});
     return false;
   }
-  Result<std::string> output = render::MakeOutputFile(input);
+  Result<std::string> output = render::makeOutputFolderFor(config, input);
   if (!output) {
     log::error("failed to make output directory", {{"file", input}, {"err", output.error()}});
     return false;
@@ -68,9 +69,9 @@ bool renderOne(const std::string& input, bool strict, PageOutput& pages, Written
 
 // The long-running forms report their own progress; a failure to start one
 // is logged here.
-std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::string>& documents,
-                                   bool collection) {
-  std::optional<Status> live = runLive(command, documents, collection);
+std::optional<Outcome> runLiveForm(Command& command, const Config& config,
+                                   const std::vector<std::string>& documents, bool collection) {
+  std::optional<Status> live = runLive(command, config, documents, collection);
   if (!live) return std::nullopt;
   if (*live) return Outcome::Succeeded;
   log::error(live->error().message);
@@ -79,8 +80,8 @@ std::optional<Outcome> runLiveForm(Command& command, const std::vector<std::stri
 
 // PDF and e-books find out first whether they can be written at all: a
 // browser is slow to start, and a book to pack.
-bool outputFolderWritable() {
-  Status writable = render::MakeWritableOutputFolder();
+bool outputFolderWritable(const Config& config) {
+  Status writable = render::MakeWritableOutputFolder(config);
   if (!writable) {
     log::error("cannot write to the output directory",
                {{"dir", config.OutputDirectory.empty() ? "." : config.OutputDirectory},
@@ -90,7 +91,7 @@ bool outputFolderWritable() {
 }
 
 // PDF output is made once per run; the long-running forms write pages.
-std::optional<PageOutput> pageOutputFor(const Command& command) {
+std::optional<PageOutput> pageOutputFor(const Command& command, const Config& config) {
   if (command.getBool("epub").value_or(false)) {
     for (const char* excluded : {"watch", "serve", "pdf", "with-notes"}) {
       if (command.getBool(excluded).value_or(false)) {
@@ -98,25 +99,25 @@ std::optional<PageOutput> pageOutputFor(const Command& command) {
         return std::nullopt;
       }
     }
-    if (!outputFolderWritable()) return std::nullopt;
+    if (!outputFolderWritable(config)) return std::nullopt;
     return PageOutput::forEpub();
   }
-  if (!command.getBool("pdf").value_or(false)) return PageOutput::open(false).value();
+  if (!command.getBool("pdf").value_or(false)) return PageOutput::open(config, false).value();
   if (command.getBool("watch").value_or(false) || command.getBool("serve").value_or(false)) {
     log::error("--pdf cannot be combined with --watch or --serve");
     return std::nullopt;
   }
-  if (!outputFolderWritable()) return std::nullopt;
-  Result<PageOutput> pages = PageOutput::open(true);
+  if (!outputFolderWritable(config)) return std::nullopt;
+  Result<PageOutput> pages = PageOutput::open(config, true);
   if (!pages) return std::nullopt;
   return std::move(*pages);
 }
 
 // A collection as one e-book, named as its cover page would be.
-Outcome bindEpub(const std::string& index, const std::string& mode, PageOutput& output,
-                 bool strict) {
+Outcome bindEpub(const Config& config, const std::string& index, const std::string& mode,
+                 PageOutput& output, bool strict) {
   const log::Tally before = log::tally();
-  Result<std::string> cover = render::MakeOutputFile(index);
+  Result<std::string> cover = render::makeOutputFolderFor(config, index);
   if (!cover) {
     log::error("failed to make output directory", {{"file", index}, {"err", cover.error()}});
     return Outcome::Failed;
@@ -148,21 +149,23 @@ bool isMarkdownName(std::string_view path) {
 }
 
 Outcome renderAction(Command& command, const std::vector<std::string>& args, Io&) {
-  if (!initConfig(command.root())) return Outcome::Failed;
-  std::optional<PageOutput> pages = pageOutputFor(command);
+  const std::optional<Config> config = initConfig(command.root());
+  if (!config) return Outcome::Failed;
+  std::optional<PageOutput> pages = pageOutputFor(command, *config);
   if (!pages) return Outcome::Failed;
-  if (auto live = runLiveForm(command, args, false)) return *live;
+  if (auto live = runLiveForm(command, *config, args, false)) return *live;
   const bool strict = command.getBool("strict").value_or(false);
   WrittenPages written;
   bool allRendered = true;
   // Each file on its own: one that fails does not keep the others back.
   for (const std::string& input : args)
-    allRendered = renderOne(input, strict, *pages, written) && allRendered;
+    allRendered = renderOne(*config, input, strict, *pages, written) && allRendered;
   return allRendered ? Outcome::Succeeded : Outcome::Failed;
 }
 
 Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) {
-  if (!initConfig(command.root())) return Outcome::Failed;
+  const std::optional<Config> config = initConfig(command.root());
+  if (!config) return Outcome::Failed;
   const std::string& index = args.front();
   if (!isMarkdownName(index)) {
     log::error("input file is not markdown", {{"file", index}});
@@ -174,14 +177,14 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
     return Outcome::Failed;
   }
   const std::string mode = command.getString("mode").value_or("separated");
-  std::optional<PageOutput> output = pageOutputFor(command);
+  std::optional<PageOutput> output = pageOutputFor(command, *config);
   if (!output) return Outcome::Failed;
-  if (auto live = runLiveForm(command, {index}, true)) return *live;
+  if (auto live = runLiveForm(command, *config, {index}, true)) return *live;
   if (output->epub()) {
-    return bindEpub(index, mode, *output, command.getBool("strict").value_or(false));
+    return bindEpub(*config, index, mode, *output, command.getBool("strict").value_or(false));
   }
   const log::Tally before = log::tally();
-  Result<int> pages = binder::Bind(config, index, mode, output->forBinder());
+  Result<int> pages = binder::Bind(*config, index, mode, output->forBinder());
   if (!pages) {
     // The binder logs most of its failures itself; the rest are logged here.
     if (log::tally().errors == before.errors) {
@@ -189,7 +192,7 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
     }
     return Outcome::Failed;
   }
-  const std::string folder = path::clean(config.OutputDirectory);
+  const std::string folder = path::clean(config->OutputDirectory);
   log::info("bound " + std::to_string(*pages) + (*pages == 1 ? " page" : " pages") + " into " +
             folder);
   return passesStrictness(command.getBool("strict").value_or(false), before, index)
@@ -198,7 +201,8 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
 }
 
 Outcome themeExportAction(Command& command, const std::vector<std::string>& args, Io&) {
-  if (!initConfig(command.root())) return Outcome::Failed;
+  const std::optional<Config> config = initConfig(command.root());
+  if (!config) return Outcome::Failed;
   const std::string& folder = args.front();
   Result<std::vector<std::string>> written = page::exportTheme(folder);
   if (!written) {

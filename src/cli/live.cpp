@@ -64,8 +64,8 @@ void addLiveFlags(Command& command) {
   command.addFlag(liveFlag("open", "open the --serve address in the browser", true, "false"));
 }
 
-std::optional<Status> runLive(Command& command, const std::vector<std::string>& documents,
-                              bool collection) {
+std::optional<Status> runLive(Command& command, const Config& config,
+                              const std::vector<std::string>& documents, bool collection) {
   const bool serve = command.getBool("serve").value_or(false);
   const bool watch = command.getBool("watch").value_or(false);
   if (!serve && !watch) return std::nullopt;
@@ -75,7 +75,8 @@ std::optional<Status> runLive(Command& command, const std::vector<std::string>& 
   project.documents = documents;
   if (collection) project.mode = command.getString("mode").value_or("separated");
   project.settingsFile = settingsFileOf(command);
-  project.reloadSettings = [&command] { initConfig(command.root()); };
+  project.config = config;
+  project.reloadSettings = [&command] { return initConfig(command.root()); };
 
   if (!serve) return serve::watchAndWrite(project, writePage);
 

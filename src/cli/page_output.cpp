@@ -9,7 +9,7 @@
 
 namespace quirel::cli {
 
-Result<PageOutput> PageOutput::open(bool pdf) {
+Result<PageOutput> PageOutput::open(const Config& config, bool pdf) {
   PageOutput output;
   if (!pdf) return output;
   const char* searchPath = std::getenv("PATH");

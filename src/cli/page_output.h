@@ -6,6 +6,7 @@
 #include "binder/binder.h"
 #include "common/error.h"
 #include "pdf/printer.h"
+#include "settings/config.h"
 
 namespace quirel::cli {
 
@@ -15,7 +16,7 @@ class PageOutput {
  public:
   // For PDF output the browser is looked for first, so that a missing one
   // fails the run before anything is written.
-  static Result<PageOutput> open(bool pdf);
+  static Result<PageOutput> open(const Config& config, bool pdf);
   // E-books, made whole by the epub folder and only written here.
   static PageOutput forEpub();
   bool epub() const { return epub_; }

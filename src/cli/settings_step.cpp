@@ -30,20 +30,21 @@ std::optional<unsigned> threadCount(std::string_view text) {
 
 }  // namespace
 
-bool initConfig(const Command& root) {
+std::optional<Config> initConfig(const Command& root) {
+  Config config;
   Result<std::string> path = root.getString("config");
   if (!path) {
     log::error("failed to get config flag", {{"err", path.error()}});
-    return true;
+    return config;
   }
-  if (!InitConfig(*path, levelFromFlags(root))) return false;
+  if (!InitConfig(config, *path, levelFromFlags(root))) return std::nullopt;
 
   const FlagVariables& flags = flagVariables();
   config.ShowAST = flags.ast;
   log::debug("config", {{"show_ast", config.ShowAST}});
   if (flags.noNotes && flags.withNotes) {
     log::error("--no-notes and --with-notes cannot be combined");
-    return false;
+    return std::nullopt;
   }
   // Notes are the speaker's: a PDF, which is made to be handed on, leaves
   // them out unless asked to print them.
@@ -54,7 +55,7 @@ bool initConfig(const Command& root) {
   } else {
     log::error("--jobs takes a whole number of threads, 0 for one per core",
                {{"value", flags.jobs}});
-    return false;
+    return std::nullopt;
   }
   if (!flags.outputDirectory.empty()) config.OutputDirectory = flags.outputDirectory;
   log::debug("config", {{"output_directory", config.OutputDirectory}});
@@ -62,11 +63,11 @@ bool initConfig(const Command& root) {
   Result<bool> onlineFonts = root.getBool("online-fonts");
   if (!onlineFonts) {
     log::error("failed to get online-fonts flag", {{"err", onlineFonts.error()}});
-    return true;
+    return config;
   }
   if (*onlineFonts) config.EmbedFonts = false;
   log::debug("config", {{"embed_fonts", config.EmbedFonts}});
-  return true;
+  return config;
 }
 
 }  // namespace quirel::cli

@@ -18,7 +18,7 @@ void addContents(const std::vector<render::HeadingAnchor>& headings, const std::
 }
 
 std::string chapterFileName(const std::string& markdownPath, std::vector<std::string>& taken) {
-  std::string page(path::baseName(render::OutputPath(std::string(path::baseName(markdownPath)))));
+  std::string page = render::pageFileName(markdownPath);
   if (page.ends_with(".html")) page.resize(page.size() - 5);
   if (page.empty()) page = "chapter";
   std::string name = page + ".xhtml";

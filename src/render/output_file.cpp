@@ -42,13 +42,17 @@ Status makeDirectories(const std::string& directory) {
 
 }  // namespace
 
-std::string OutputPath(const std::string& input) {
+std::string pageFileName(std::string_view input) {
   std::string_view base = path::baseName(input);
   std::string_view stem = base.substr(0, base.find('.'));
-  return path::join(config.OutputDirectory, makeSlug(stem) + ".html");
+  return makeSlug(stem) + ".html";
 }
 
-Status MakeWritableOutputFolder() {
+std::string OutputPath(const Config& config, std::string_view input) {
+  return path::join(config.OutputDirectory, pageFileName(input));
+}
+
+Status MakeWritableOutputFolder(const Config& config) {
   const std::string folder = config.OutputDirectory.empty() ? "." : config.OutputDirectory;
   if (Status made = makeDirectories(folder); !made) return made;
   // A file really made and removed: permission bits alone say nothing of a
@@ -61,8 +65,8 @@ Status MakeWritableOutputFolder() {
   return {};
 }
 
-Result<std::string> MakeOutputFile(const std::string& input) {
-  std::string output = OutputPath(input);
+Result<std::string> makeOutputFolderFor(const Config& config, std::string_view input) {
+  std::string output = OutputPath(config, input);
   // The page itself is written whole later, so a failed run leaves an
   // earlier page as it was.
   if (Status made = makeDirectories(path::dirName(output)); !made) {

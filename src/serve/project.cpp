@@ -69,9 +69,9 @@ void recordInputs(Project& project) {
   }
 }
 
-BuiltPage renderDocument(const std::string& document) {
+BuiltPage renderDocument(const Config& config, const std::string& document) {
   const auto start = Clock::now();
-  BuiltPage page{render::OutputPath(document), document, {}, {}, {}, {}};
+  BuiltPage page{render::OutputPath(config, document), document, {}, {}, {}, {}};
   log::keepWarnings();
   if (auto text = render::Render(config, document, "", 0)) {
     page.text = std::move(*text);
@@ -83,9 +83,10 @@ BuiltPage renderDocument(const std::string& document) {
   return page;
 }
 
-BuiltPage failedBind(const std::string& index, const Error& error, Clock::time_point start) {
+BuiltPage failedBind(const Config& config, const std::string& index, const Error& error,
+                     Clock::time_point start) {
   log::takeKeptWarnings();
-  return BuiltPage{render::OutputPath(index), index, {}, error, {}, since(start)};
+  return BuiltPage{render::OutputPath(config, index), index, {}, error, {}, since(start)};
 }
 
 // A whole collection is one run: every page it makes shows all its warnings,
@@ -95,10 +96,10 @@ std::vector<BuiltPage> bindAll(Project& project) {
   const auto start = Clock::now();
   log::keepWarnings();
   auto collection = binder::readCollection(index);
-  if (!collection) return {failedBind(index, collection.error(), start)};
+  if (!collection) return {failedBind(project.config, index, collection.error(), start)};
   project.collection = std::move(*collection);
-  auto bound = binder::bindPages(config, *project.collection, project.mode);
-  if (!bound) return {failedBind(index, bound.error(), start)};
+  auto bound = binder::bindPages(project.config, *project.collection, project.mode);
+  if (!bound) return {failedBind(project.config, index, bound.error(), start)};
   const std::vector<std::string> warnings = log::takeKeptWarnings();
   std::vector<BuiltPage> pages;
   for (binder::BoundPage& page : *bound) {
@@ -109,10 +110,9 @@ std::vector<BuiltPage> bindAll(Project& project) {
 
 BuiltPage bindSection(const Project& project, const Section& section) {
   const auto start = Clock::now();
-  BuiltPage page{
-      render::OutputPath(std::string(path::baseName(section.Path))), section.Path, {}, {}, {}, {}};
+  BuiltPage page{render::OutputPath(project.config, section.Path), section.Path, {}, {}, {}, {}};
   log::keepWarnings();
-  if (auto bound = binder::bindSectionPage(config, *project.collection, section)) {
+  if (auto bound = binder::bindSectionPage(project.config, *project.collection, section)) {
     page.path = bound->path;
     page.text = std::move(bound->text);
   } else {
@@ -157,7 +157,8 @@ std::vector<BuiltPage> buildAll(Project& project) {
   if (project.kind == ProjectKind::Collection) {
     pages = bindAll(project);
   } else {
-    for (const std::string& document : project.documents) pages.push_back(renderDocument(document));
+    for (const std::string& document : project.documents)
+      pages.push_back(renderDocument(project.config, document));
   }
   recordInputs(project);
   return pages;
@@ -172,7 +173,9 @@ std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>&
     if (touches(project, source, real)) sources.insert(source);
   }
   const bool settings = !project.settingsFile.empty() && real.contains(project.settingsFile);
-  if (settings && project.reloadSettings) project.reloadSettings();
+  if (settings && project.reloadSettings) {
+    if (std::optional<Config> reloaded = project.reloadSettings()) project.config = *reloaded;
+  }
   const bool others = std::ranges::any_of(
       real, [&](const std::string& path) { return !project.contents.contains(path); });
 
@@ -184,7 +187,7 @@ std::vector<BuiltPage> rebuild(Project& project, const std::vector<std::string>&
   std::vector<BuiltPage> pages;
   if (project.kind == ProjectKind::Documents) {
     for (const std::string& document : project.documents) {
-      if (sources.contains(document)) pages.push_back(renderDocument(document));
+      if (sources.contains(document)) pages.push_back(renderDocument(project.config, document));
     }
   } else {
     for (const Section& section : project.collection->sections) {
@@ -220,6 +223,7 @@ WatchList inputsOf(const Project& project) {
     for (const std::string& missing : project.collection->missing) list.files.push_back(missing);
   }
   if (!project.settingsFile.empty()) list.files.push_back(project.settingsFile);
+  const Config& config = project.config;
   for (const std::string* asset : {&config.JSPath, &config.PagedPath, &config.BaseStylePath,
                                    &config.WebStylePath, &config.PrintStylePath}) {
     if (!asset->empty()) list.files.push_back(*asset);

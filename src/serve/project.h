@@ -9,6 +9,7 @@
 
 #include "binder/binder.h"
 #include "common/error.h"
+#include "settings/config.h"
 
 // What a long-running command renders, built in memory, and which pages a
 // change of which file makes stale.
@@ -20,8 +21,10 @@ struct Project {
   ProjectKind kind = ProjectKind::Documents;
   std::vector<std::string> documents;  // the Markdown files, or the index alone
   std::string mode;                    // a collection's: "separated" or "combined"
-  std::string settingsFile;            // a change calls reloadSettings, then renders all
-  std::function<void()> reloadSettings;
+  Config config;
+  std::string settingsFile;  // a change calls reloadSettings, then renders all
+  // The settings read again; none when they cannot be, which keeps the last.
+  std::function<std::optional<Config>()> reloadSettings;
 
   // Known after a build.
   std::optional<binder::Collection> collection;

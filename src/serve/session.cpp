@@ -123,7 +123,7 @@ Status followChanges(Project& project, int stopFd,
 }
 
 std::string urlPathOf(const Project& project, const BuiltPage& page, bool& primary) {
-  primary = page.path == render::OutputPath(project.documents.front()) ||
+  primary = page.path == render::OutputPath(project.config, project.documents.front()) ||
             project.kind == ProjectKind::Documents;
   return "/" + std::string(path::baseName(page.path));
 }

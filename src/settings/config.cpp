@@ -11,15 +11,13 @@
 
 namespace quirel {
 
-Config config;
-
 namespace {
 
 constexpr std::string_view kLevels[] = {"debug", "info", "warn", "error", "fatal"};
 
 // What the user may want to fix in a file that was read: keys that name no
 // setting and a log level the logger does not know.
-void warnAboutFile(const settings::Values& values) {
+void warnAboutFile(const settings::Values& values, const Config& config) {
   for (const std::string& key : settings::unknownKeys(values)) {
     std::string message = "unknown setting " + log::quote(key);
     if (auto near = settings::nearestKey(key))
@@ -38,7 +36,7 @@ void warnAboutFile(const settings::Values& values) {
 // The console logger is configured before the step reports anything, so
 // that its lines follow the chosen level like every other line. Only a
 // missing home folder leaves it unconfigured.
-Status InitConfig(std::string_view path, std::string_view levelOverride) {
+Status InitConfig(Config& config, std::string_view path, std::string_view levelOverride) {
   using namespace settings;
   Result<std::string> home = homeFolder();
   if (!home) {
@@ -68,7 +66,7 @@ Status InitConfig(std::string_view path, std::string_view levelOverride) {
   if (!decoded) {
     log::error("could not unmarshal config", {{"file", file}, {"err", decoded.error()}});
   }
-  warnAboutFile(read.values);
+  warnAboutFile(read.values, config);
   return {};
 }
 

@@ -53,14 +53,12 @@ struct Config {
   unsigned Jobs = 0;
 };
 
-extern Config config;
-
 // Reads the settings file (empty path: the default one), applies the
-// defaults, decodes into config and configures the console logger with
+// defaults, decodes into `config` and configures the console logger with
 // the level override or else log_level. A file named by the user that is
 // missing, and any file that cannot be read or parsed, is an error (logged
 // here); everything else is logged and the defaults fill in.
-Status InitConfig(std::string_view path, std::string_view levelOverride = {});
+Status InitConfig(Config& config, std::string_view path, std::string_view levelOverride = {});
 
 // A word the page writes, in the page's language or as the writer set it.
 std::string_view label(const Config& config, std::string_view name);

@@ -29,10 +29,10 @@ size_t count(const std::string& text, std::string_view what) {
 // A collection in a fresh folder, bound with output into <folder>/out.
 class BindTest : public ::testing::Test {
  protected:
+  Config config;
   void SetUp() override {
     char pattern[] = "/tmp/quirel-binder-XXXXXX";
     root_ = mkdtemp(pattern);
-    config = Config{};
     config.OutputDirectory = root_ + "/out";
     log::resetForTesting();
     log::captureForTesting(&log_);

@@ -23,8 +23,8 @@ namespace fs = std::filesystem;
 
 class Pages : public ::testing::Test {
  protected:
+  Config config;
   void SetUp() override {
-    config = Config{};
     config.EmbedFonts = true;
     dir_ = quirel::test_support::makeScratchDir("pages");
     log::resetForTesting();
@@ -32,7 +32,6 @@ class Pages : public ::testing::Test {
   }
   void TearDown() override {
     log::resetForTesting();
-    config = Config{};
     fs::remove_all(dir_);
   }
   std::string write(const std::string& name, std::string_view text) {

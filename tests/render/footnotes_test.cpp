@@ -10,6 +10,8 @@
 namespace quirel::render {
 namespace {
 
+const Config config;
+
 using namespace testing;
 
 std::string footnotesOf(std::string_view markdown, int section = 0) {

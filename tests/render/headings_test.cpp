@@ -11,6 +11,8 @@
 namespace quirel::render {
 namespace {
 
+const Config config;
+
 TEST(PageIds, ClaimsTheFirstFreeId) {
   struct Claim {
     const char* slug;

@@ -11,6 +11,8 @@
 namespace quirel::render {
 namespace {
 
+const Config config;
+
 using namespace testing;
 using markdown::kListFirstItem;
 using markdown::kListNumbered;

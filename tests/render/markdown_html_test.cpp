@@ -13,6 +13,8 @@
 namespace quirel::render {
 namespace {
 
+const Config config;
+
 using testing::LogCapture;
 
 std::string renderMarkdown(std::string_view markdown, const images::EncodedImages& images = {},

@@ -17,7 +17,7 @@ namespace {
 
 using testing::LogCapture;
 
-std::string fragmentFor(const FrontMatter& frontMatter) {
+std::string fragmentFor(const Config& config, const FrontMatter& frontMatter) {
   page::pageContent content;
   content.frontMatter = frontMatter;
   auto fragment = page::renderFragment(config, "frontmatter", content);
@@ -26,11 +26,9 @@ std::string fragmentFor(const FrontMatter& frontMatter) {
 
 class RenderFiles : public ::testing::Test {
  protected:
+  Config config;
   void SetUp() override { dir_ = quirel::test_support::makeScratchDir("render"); }
-  void TearDown() override {
-    config = Config{};
-    std::filesystem::remove_all(dir_);
-  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
 
   std::string write(const std::string& name, const std::string& content) {
     std::filesystem::path file = dir_ / name;
@@ -49,10 +47,10 @@ TEST_F(RenderFiles, FrontMatterGoesAfterTheFirstTitle) {
 
   FrontMatter expected;
   expected.Title = "Notes";
-  ASSERT_NE(fragmentFor(expected), "");
+  ASSERT_NE(fragmentFor(config, expected), "");
   EXPECT_EQ(section->frontMatter.Title, "Notes");
   EXPECT_EQ(section->Body,
-            "<h1 id=\"notes\">Notes</h1>" + fragmentFor(expected) + "<p>Body text.</p>");
+            "<h1 id=\"notes\">Notes</h1>" + fragmentFor(config, expected) + "<p>Body text.</p>");
   EXPECT_EQ(section->ToC,
             "<nav class=\"toc\" aria-label=\"Contents\"><a class=\"toc-h1\" id=\"toc-notes\" "
             "href=\"#notes\">Notes</a></nav>");
@@ -94,7 +92,7 @@ TEST_F(RenderFiles, WithoutTitleTheFrontMatterOpensTheBody) {
     auto section = renderSection(config, path, "", 0);
     ASSERT_TRUE(section.has_value()) << section.error().message;
     EXPECT_EQ(log::tally().warnings, before.warnings) << c.name;
-    EXPECT_EQ(section->Body, fragmentFor(FrontMatter{}) + c.html) << c.name;
+    EXPECT_EQ(section->Body, fragmentFor(config, FrontMatter{}) + c.html) << c.name;
     EXPECT_EQ(log.count("no front matter found", "file=" + path), 1) << c.name;
     EXPECT_EQ(log.count("no title found, inserting frontmatter at the top"), 1) << c.name;
   }
@@ -127,7 +125,7 @@ TEST_F(RenderFiles, FragmentFollowsATitleWithInlineMarkup) {
   auto section = renderSection(config, path, "", 0);
   ASSERT_TRUE(section.has_value());
   EXPECT_EQ(section->Body, "<h1 id=\"use-x-now\">Use <code>x</code> <em>now</em></h1>" +
-                               fragmentFor(FrontMatter{}) + "<p>text</p>");
+                               fragmentFor(config, FrontMatter{}) + "<p>text</p>");
 }
 
 // The table of contents and the heading list given to the binder carry the
@@ -202,7 +200,7 @@ TEST_F(RenderFiles, TitlesInsideNotesDoNotTakeTheFrontMatter) {
       {"same.md", "<!--\n# Same\n-->\n\n# Same\n", "<h1 id=\"same-1\">Same</h1>"},
       {"empty.md", "<!--\n# !\n-->\n\n# ?\n", "<h1 id=\"section-1\">?</h1>"},
   };
-  const std::string fragment = fragmentFor(FrontMatter{});
+  const std::string fragment = fragmentFor(config, FrontMatter{});
   for (const Case& c : cases) {
     std::string path = write(c.name, c.markdown);
     auto section = renderSection(config, path, "", 0);

@@ -20,8 +20,10 @@ const std::string kPixel(
     "c\xf8\xff\xff?\0\x05\xfe\x02\xfe\xa7\x35\x81\x84\0\0\0\0IEND\xae\x42\x60\x82",
     67);
 
-Project makeProject(ProjectKind kind, std::vector<std::string> documents, std::string mode = "") {
+Project makeProject(const Config& config, ProjectKind kind, std::vector<std::string> documents,
+                    std::string mode = "") {
   Project project;
+  project.config = config;
   project.kind = kind;
   project.documents = std::move(documents);
   project.mode = std::move(mode);
@@ -30,9 +32,9 @@ Project makeProject(ProjectKind kind, std::vector<std::string> documents, std::s
 
 class ProjectTest : public ::testing::Test {
  protected:
+  Config config;
   void SetUp() override {
     dir = test_support::makeScratchDir("project");
-    config = Config{};
     config.OutputDirectory = (dir / "out").string();
     log::resetForTesting();
     log::captureForTesting(&log_);
@@ -60,7 +62,7 @@ TEST_F(ProjectTest, DocumentsRenderAgainOnlyWhenTheirOwnFilesChange) {
   write("a.md", "# A\n\n![dot](dot.png)\n");
   write("b.md", "# B\n");
   write("dot.png", kPixel);
-  Project project = makeProject(ProjectKind::Documents, {path("a.md"), path("b.md")});
+  Project project = makeProject(config, ProjectKind::Documents, {path("a.md"), path("b.md")});
   auto first = buildAll(project);
   ASSERT_EQ(names(first), (std::vector<std::string>{"a.html", "b.html"}));
   EXPECT_NE(first[0].text.find("data:image/png;base64,"), std::string::npos) << log_;
@@ -83,7 +85,7 @@ TEST_F(ProjectTest, DocumentsRenderAgainOnlyWhenTheirOwnFilesChange) {
 
 TEST_F(ProjectTest, BrokenDocumentGivesAnErrorThenRecovers) {
   write("a.md", "# A\n");
-  Project project = makeProject(ProjectKind::Documents, {path("a.md")});
+  Project project = makeProject(config, ProjectKind::Documents, {path("a.md")});
   ASSERT_FALSE(buildAll(project)[0].error);
   fs::remove(dir / "a.md");
   auto broken = rebuild(project, {path("a.md")});
@@ -113,7 +115,7 @@ TEST_F(ProjectTest, CollectionsRebuildTheSectionOrTheWhole) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode + " " + c.changed);
-    Project project = makeProject(ProjectKind::Collection, {path("_index.md")}, c.mode);
+    Project project = makeProject(config, ProjectKind::Collection, {path("_index.md")}, c.mode);
     auto first = buildAll(project);
     EXPECT_EQ(first.size(), c.mode == "combined" ? 1u : 3u);
     std::ofstream(dir / c.changed, std::ios::app) << "\nMore text.\n";
@@ -126,7 +128,7 @@ TEST_F(ProjectTest, CollectionsRebuildTheSectionOrTheWhole) {
 TEST_F(ProjectTest, WatchListHoldsSourcesImagesAndSettings) {
   write("one.md", "# One\n\n![a](img/a.png) ![web](https://example.org/b.png)\n");
   write("_index.md", "- [One](one.md)\n");
-  Project project = makeProject(ProjectKind::Collection, {path("_index.md")}, "separated");
+  Project project = makeProject(config, ProjectKind::Collection, {path("_index.md")}, "separated");
   project.settingsFile = path("config.yaml");
   buildAll(project);
   WatchList list = inputsOf(project);
@@ -139,12 +141,10 @@ TEST_F(ProjectTest, WatchListHoldsSourcesImagesAndSettings) {
 
 TEST_F(ProjectTest, WatchListHoldsTheAddedStylesheets) {
   write("one.md", "# One\n");
-  Project project = makeProject(ProjectKind::Documents, {path("one.md")});
-  const std::vector<std::string> before = config.StyleAdd;
   config.StyleAdd = {path("house.css"), path("print.css")};
+  Project project = makeProject(config, ProjectKind::Documents, {path("one.md")});
   buildAll(project);
   WatchList list = inputsOf(project);
-  config.StyleAdd = before;
   for (const char* name : {"one.md", "house.css", "print.css"}) {
     EXPECT_NE(std::find(list.files.begin(), list.files.end(), path(name)), list.files.end())
         << name;

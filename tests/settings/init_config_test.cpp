@@ -16,18 +16,17 @@ namespace fs = std::filesystem;
 
 class InitConfigTest : public ::testing::Test {
  protected:
+  Config config;
   void SetUp() override {
     home = quirel::test_support::makeScratchDir("settings");
     fs::create_directories(home / ".quirel");
     const char* old = std::getenv("HOME");
     savedHome = old ? std::optional<std::string>(old) : std::nullopt;
     ::setenv("HOME", home.c_str(), 1);
-    config = Config{};
     log::captureForTesting(&out);
   }
   void TearDown() override {
     log::resetForTesting();
-    config = Config{};
     if (savedHome) ::setenv("HOME", savedHome->c_str(), 1);
     fs::remove_all(home);
   }
@@ -47,7 +46,7 @@ class InitConfigTest : public ::testing::Test {
 };
 
 TEST_F(InitConfigTest, MissingDefaultFileGivesDefaults) {
-  EXPECT_TRUE(InitConfig(""));
+  EXPECT_TRUE(InitConfig(config, ""));
   EXPECT_EQ(lines(), "") << "an absent default file is normal";
   EXPECT_TRUE(config.EmbedFonts);
   EXPECT_FALSE(config.ShowAST);
@@ -65,7 +64,7 @@ TEST_F(InitConfigTest, MissingDefaultFileGivesDefaults) {
 
 TEST_F(InitConfigTest, DefaultFileIsReadAndConfiguresTheLogger) {
   write(".quirel/config.yaml", "log_level: debug\nshow_ast: true\njs_path: /x.js\n");
-  InitConfig("");
+  InitConfig(config, "");
   EXPECT_EQ(out, "");
   EXPECT_TRUE(config.ShowAST);
   EXPECT_EQ(config.JSPath, "/x.js");
@@ -76,7 +75,7 @@ TEST_F(InitConfigTest, DefaultFileIsReadAndConfiguresTheLogger) {
 }
 
 TEST_F(InitConfigTest, KeysAreCaseInsensitiveButLevelIsExact) {
-  InitConfig(write("upper.json", R"({"LOG_LEVEL": "DEBUG"})"));
+  InitConfig(config, write("upper.json", R"({"LOG_LEVEL": "DEBUG"})"));
   EXPECT_EQ(config.LogLevel, "DEBUG");
   log::debug("hidden");
   log::info("shown");
@@ -103,9 +102,8 @@ TEST_F(InitConfigTest, UnusableFilesAreErrors) {
     out.clear();
     log::resetForTesting();
     log::captureForTesting(&out);
-    config = Config{};
     std::string path = c.name.empty() ? (home / "absent.yaml").string() : write(c.name, c.text);
-    Status read = InitConfig(path);
+    Status read = InitConfig(config, path);
     ASSERT_FALSE(read);
     EXPECT_TRUE(std::regex_match(lines(), std::regex(c.logged))) << lines();
     EXPECT_TRUE(std::regex_match(read.error().message + "\n", std::regex(c.logged.substr(2))));
@@ -114,7 +112,7 @@ TEST_F(InitConfigTest, UnusableFilesAreErrors) {
 }
 
 TEST_F(InitConfigTest, MistakesInAReadFileAreWarnings) {
-  InitConfig(write("c.yaml", "embed_font: false\nlog_level: verbose\ncolour: red\n"));
+  InitConfig(config, write("c.yaml", "embed_font: false\nlog_level: verbose\ncolour: red\n"));
   EXPECT_EQ(lines(),
             "! unknown setting \"colour\"\n"
             "! unknown setting \"embed_font\"; did you mean \"embed_fonts\"?\n"
@@ -138,7 +136,7 @@ TEST_F(InitConfigTest, FlagsChooseTheLevelOverTheFile) {
     out.clear();
     log::resetForTesting();
     log::captureForTesting(&out);
-    EXPECT_TRUE(InitConfig(file, c.override));
+    EXPECT_TRUE(InitConfig(config, file, c.override));
     EXPECT_EQ(out.find("unknown setting") != std::string::npos, c.warnShown) << out;
     log::debug("a debug line");
     log::info("an info line");
@@ -149,7 +147,7 @@ TEST_F(InitConfigTest, FlagsChooseTheLevelOverTheFile) {
 
 TEST_F(InitConfigTest, UnconvertibleValueIsLoggedAsABlock) {
   const std::string file = write("c.toml", "embed_fonts = \"maybe\"\nlog_level = \"warn\"\n");
-  InitConfig(file);
+  InitConfig(config, file);
   EXPECT_EQ(lines(), "! could not unmarshal config file=" + file +
                          "\n"
                          "  err=\n"
@@ -161,7 +159,7 @@ TEST_F(InitConfigTest, UnconvertibleValueIsLoggedAsABlock) {
 
 TEST_F(InitConfigTest, EmptyHomeIsAnErrorAndLeavesTheRecordEmpty) {
   ::setenv("HOME", "", 1);
-  InitConfig("");
+  InitConfig(config, "");
   EXPECT_EQ(lines(), "ERRO couldn't get the home directory err=\"$HOME is not defined\"\n");
   EXPECT_FALSE(config.EmbedFonts);
   EXPECT_EQ(config.TemplatePath, "");
