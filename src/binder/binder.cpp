@@ -156,14 +156,10 @@ Result<Collection> readCollection(const std::string& indexPath) {
     collection.frontMatter.CollectionTitle = "untitled collection";
   }
 
-  auto list = extractDocumentSections(indexPath);
-  if (!list) {
-    log::error("failed to parse document sections", {{"err", list.error()}});
-    return std::unexpected(list.error());
-  }
-  collection.sections = std::move(list->sections);
-  collection.webLinks = std::move(list->webLinks);
-  collection.missing = std::move(list->missing);
+  SectionList list = sectionsOf(indexPath, *text);
+  collection.sections = std::move(list.sections);
+  collection.webLinks = std::move(list.webLinks);
+  collection.missing = std::move(list.missing);
   return collection;
 }
 
@@ -230,8 +226,11 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
 Result<SectionList> extractDocumentSections(const std::string& indexPath) {
   auto text = markdown::readDocument(indexPath);
   if (!text) return std::unexpected(text.error());
+  return sectionsOf(indexPath, *text);
+}
 
-  auto tree = markdown::parse(*text, markdown::Syntax::Common);
+SectionList sectionsOf(const std::string& indexPath, std::string_view text) {
+  auto tree = markdown::parse(text, markdown::Syntax::Common);
   const std::string folder = path::dirName(indexPath);
   std::vector<Section> sections;
   std::set<const Node*> listsOfSections;
