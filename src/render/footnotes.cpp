@@ -15,8 +15,6 @@ namespace {
 using markdown::Node;
 using markdown::NodeKind;
 
-// How often the reference stands in the source with its bracket not
-// escaped by a backslash.
 std::string itemOpening(int section, int number) {
   std::string id =
       section > 0 ? std::to_string(section) + "-" + std::to_string(number) : std::to_string(number);
