@@ -122,10 +122,7 @@ Status bindPlanned(const Config& config, const Collection& collection, const std
   const bool combined = mode == "combined";
   // Planned before any file is made, so that no input is touched.
   auto pages = planPages(config, collection.indexPath, collection.sections, !combined);
-  if (!pages) {
-    log::error("refusing to overwrite an input file", {{"err", pages.error()}});
-    return std::unexpected(pages.error());
-  }
+  if (!pages) return std::unexpected(pages.error());
   const PagePlan named = namedBy(std::move(*pages), output);
   return combined ? bindPrint(config, collection, named, output)
                   : bindWeb(config, collection, named, output);
@@ -133,12 +130,15 @@ Status bindPlanned(const Config& config, const Collection& collection, const std
 
 }  // namespace
 
+Error sectionFailure(const std::string& path, const Error& error) {
+  if (error.message.find(path) != std::string::npos) return error;
+  return Error{path + ": " + error.message};
+}
+
 PageOutput writtenPages() {
   PageOutput output;
   output.emit = [](const std::string& path, std::string page) -> Status {
-    auto written = replaceFile(path, page, 0666);
-    if (!written) log::error("failed to write file", {{"err", written.error()}});
-    return written;
+    return replaceFile(path, page, 0666);
   };
   return output;
 }
@@ -166,10 +166,7 @@ Result<Collection> readCollection(const std::string& indexPath) {
 Result<int> Bind(const Config& config, const std::string& indexPath, const std::string& mode,
                  const PageOutput& output) {
   Result<std::string> made = render::makeOutputFolderFor(config, indexPath);
-  if (!made) {
-    log::error("failed to make output directory", {{"err", made.error()}});
-    return std::unexpected(made.error());
-  }
+  if (!made) return std::unexpected(made.error());
   auto collection = readCollection(indexPath);
   if (!collection) return std::unexpected(collection.error());
   if (Status bound = bindPlanned(config, *collection, mode, output); !bound) {
@@ -356,10 +353,7 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   auto corpus = SearchCorpusWriter::open(searchedPages);
   if (!corpus) return std::unexpected(corpus.error());
   auto emitPage = [&](size_t i, Result<SearchedText> page) -> Status {
-    if (!page) {
-      log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
-      return std::unexpected(page.error());
-    }
+    if (!page) return std::unexpected(sectionFailure(sections[i].Path, page.error()));
     if (first[i] != i) return {};
     if (Status added = corpus->add(searchedAs[i], page->passages); !added) return added;
     return output.emit(pages.pages[i], std::move(page->page));
@@ -489,11 +483,7 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
       links.push_back(Section{sections[i].Name, links[first[i]].Path});
       return {};
     }
-    if (!section) {
-      log::error("failed to render section",
-                 {{"err", section.error()}, {"path", sections[i].Path}});
-      return std::unexpected(section.error());
-    }
+    if (!section) return std::unexpected(sectionFailure(sections[i].Path, section.error()));
     links.push_back(
         Section{sections[i].Name, "#" + render::firstH1Id(section->headings, sections[i].Path)});
     headings.insert(headings.end(), section->headings.begin(), section->headings.end());

@@ -53,6 +53,11 @@ struct PageOutput {
 // Each page replaces the old one only when complete.
 PageOutput writtenPages();
 
+// A section's failure as a run reports it: its message names the section's
+// file. The binder logs no failure of its own; its callers report the one
+// it returns.
+Error sectionFailure(const std::string& path, const Error& error);
+
 Result<Collection> readCollection(const std::string& indexPath);
 
 // Writes the collection's pages; returns how many.

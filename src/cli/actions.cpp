@@ -61,7 +61,10 @@ bool renderOne(const Config& config, const std::string& input, bool strict, Page
     log::error("failed to render", {{"file", input}, {"err", page.error()}});
     return false;
   }
-  if (!pages.write(file, *page)) return false;
+  if (Status saved = pages.write(file, *page); !saved) {
+    log::error("failed to write file", {{"file", input}, {"err", saved.error()}});
+    return false;
+  }
   written.emplace(file, input);
   log::info("rendered to " + file + "!");
   return passesStrictness(strict, before, input);
@@ -123,16 +126,20 @@ Outcome bindEpub(const Config& config, const std::string& index, const std::stri
     return Outcome::Failed;
   }
   auto collection = binder::readCollection(index);
-  if (!collection) return Outcome::Failed;
+  if (!collection) {
+    log::error("failed to bind", {{"file", index}, {"err", collection.error()}});
+    return Outcome::Failed;
+  }
   Result<std::string> book = epub::collectionEpub(config, *collection, mode);
   if (!book) {
-    if (log::tally().errors == before.errors) {
-      log::error("failed to bind", {{"file", index}, {"err", book.error()}});
-    }
+    log::error("failed to bind", {{"file", index}, {"err", book.error()}});
     return Outcome::Failed;
   }
   const std::string file = output.fileOf(*cover);
-  if (!output.write(file, *book)) return Outcome::Failed;
+  if (Status saved = output.write(file, *book); !saved) {
+    log::error("failed to write file", {{"file", index}, {"err", saved.error()}});
+    return Outcome::Failed;
+  }
   const size_t sections = collection->sections.size();
   log::info("bound " + std::to_string(sections) + (sections == 1 ? " section" : " sections") +
             " into " + file);
@@ -186,10 +193,7 @@ Outcome bindAction(Command& command, const std::vector<std::string>& args, Io&) 
   const log::Tally before = log::tally();
   Result<int> pages = binder::Bind(*config, index, mode, output->forBinder());
   if (!pages) {
-    // The binder logs most of its failures itself; the rest are logged here.
-    if (log::tally().errors == before.errors) {
-      log::error("failed to bind", {{"file", index}, {"err", pages.error()}});
-    }
+    log::error("failed to bind", {{"file", index}, {"err", pages.error()}});
     return Outcome::Failed;
   }
   const std::string folder = path::clean(config->OutputDirectory);

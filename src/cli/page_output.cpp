@@ -41,17 +41,10 @@ Status PageOutput::write(const std::string& path, const std::string& page) {
   if (printer_) {
     log::debug("printing", {{"file", path}});
     Result<std::string> pdf = printer_->print(page, path::dirName(path));
-    if (!pdf) {
-      log::error("failed to print the PDF", {{"file", path}, {"err", pdf.error()}});
-      return std::unexpected(pdf.error());
-    }
+    if (!pdf) return fail("print " + path + ": " + pdf.error().message);
     printed = std::move(*pdf);
   }
-  if (Status written = replaceFile(path, printer_ ? printed : page, 0666); !written) {
-    log::error("failed to write file", {{"err", written.error()}});
-    return written;
-  }
-  return {};
+  return replaceFile(path, printer_ ? printed : page, 0666);
 }
 
 binder::PageOutput PageOutput::forBinder() {

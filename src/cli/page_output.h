@@ -26,8 +26,8 @@ class PageOutput {
   std::string fileOf(const std::string& htmlPath) const;
 
   // Writes the page, or the PDF printed from it, to `path`, a name fileOf
-  // gave, replacing the old file only when the new one is complete. Errors
-  // are logged with the file's name.
+  // gave, replacing the old file only when the new one is complete. An
+  // error's message names the file; the caller reports it.
   Status write(const std::string& path, const std::string& page);
 
   // The same, as the binder takes it; valid while this output lives.

@@ -49,9 +49,7 @@ Result<render::renderedSection> renderOne(const Config& config,
       titleFile, binder::sectionLinks(targets, section.Path), {}, {}, {}};
   auto rendered = render::renderSection(
       config, section.Path, collection.frontMatter.CollectionTitle, number, ids, context);
-  if (!rendered) {
-    log::error("failed to render section", {{"err", rendered.error()}, {"path", section.Path}});
-  }
+  if (!rendered) return std::unexpected(binder::sectionFailure(section.Path, rendered.error()));
   return rendered;
 }
 

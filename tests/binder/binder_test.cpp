@@ -330,7 +330,6 @@ TEST_F(BindTest, NeverWritesOverAnInput) {
     EXPECT_TRUE(
         bound.error().message.ends_with("would overwrite the input file " + root_ + "/" + c.input))
         << bound.error().message;
-    EXPECT_NE(log_.find("refusing to overwrite an input file"), std::string::npos) << log_;
     for (const auto& [name, text] : c.files) {
       auto kept = readFile(root_ + "/" + name);
       EXPECT_EQ(kept ? *kept : "<missing>", text) << name;
@@ -528,7 +527,8 @@ TEST_F(BindTest, FailingSectionStopsBeforeTheCover) {
   write("_index.md", "---\ntitle: T\n---\n- [Good](good.md)\n- [Folder](folder)\n");
   auto bound = Bind(config, index(), "separated");
   ASSERT_FALSE(bound);
-  EXPECT_NE(log_.find("failed to render"), std::string::npos) << log_;
+  EXPECT_NE(bound.error().message.find(root_ + "/folder"), std::string::npos)
+      << bound.error().message;
   EXPECT_TRUE(read("good.html").starts_with("<!DOCTYPE html>"));
   EXPECT_FALSE(exists("index.html")) << "no cover, not even an empty one";
   EXPECT_FALSE(exists("folder.html"));
@@ -630,8 +630,10 @@ TEST_F(BindTest, FailingCombinedSectionWritesNothing) {
   write("a.md", "# A\n");
   write("folder/keep.txt", "");
   write("_index.md", "---\ntitle: T\n---\n- [A](a.md)\n- [F](folder)\n");
-  ASSERT_FALSE(Bind(config, index(), "combined"));
-  EXPECT_NE(log_.find("failed to render section"), std::string::npos) << log_;
+  auto bound = Bind(config, index(), "combined");
+  ASSERT_FALSE(bound);
+  EXPECT_NE(bound.error().message.find(root_ + "/folder"), std::string::npos)
+      << bound.error().message;
   EXPECT_FALSE(exists("index.html"));
 }
 

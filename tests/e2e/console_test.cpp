@@ -192,7 +192,11 @@ TEST_F(Console, AFailedRunKeepsTheEarlierPage) {
         ".*"},
        {},
        {}},
-      {{"bind", "book/_index.md"}, 1, {"...", "! failed to render .*03_gone.*"}, {}, {}},
+      {{"bind", "book/_index.md"},
+       1,
+       {"...", "! failed to bind file=book/_index\\.md .*03_gone.*"},
+       {},
+       {}},
   };
   for (const Case& c : cases) check(dir, c, quirel(c.args));
   EXPECT_EQ(read("ghost.html"), "yesterday");
