@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace quirel {
@@ -45,6 +46,15 @@ void prepareHeap() {
 
 void releaseFreedMemory() {
   ::malloc_trim(0);
+}
+
+[[noreturn]] void exitWithoutFreeing(int status) {
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::exit(status);
+#else
+  std::_Exit(status);
+#endif
 }
 
 }  // namespace quirel
