@@ -80,7 +80,6 @@ std::string page() {
 }
 
 void formatPage(benchmark::State& state) {
-  quirel::format::enableCondensing();
   const std::string html = page();
   for (auto _ : state) {
     std::string formatted = quirel::format::format(html);

@@ -139,7 +139,7 @@ void BM_OwnShareOfParse(benchmark::State& state) {
     cmark_parser_feed(parser, text.data(), text.size());
     cmark_node* root = cmark_parser_finish(parser);
     const auto t1 = clock::now();
-    auto tree = markdown::convertParsed(root);
+    auto tree = markdown::convertParsed(root, text);
     const auto t2 = clock::now();
     cmark_node_free(root);
     cmark_parser_free(parser);

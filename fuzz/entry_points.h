@@ -139,7 +139,8 @@ inline void templateText(const std::uint8_t* data, std::size_t size) {
 }
 
 inline void formatHTML(const std::uint8_t* data, std::size_t size) {
-  static_cast<void>(format::format(asText(data, size)));
+  static_cast<void>(format::format(asText(data, size), format::Layout::Condensed));
+  static_cast<void>(format::format(asText(data, size), format::Layout::Expanded));
 }
 
 inline void imageReference(const std::uint8_t* data, std::size_t size) {
@@ -218,7 +219,8 @@ inline void servedRequest(const std::uint8_t* data, std::size_t size) {
       {"127.0.0.1", 8080}, {"0.0.0.0", 80}, {"::", 4000}, {"::1", 0}, {"localhost", 8080}};
   static serve::Site site;
   static const bool published = [] {
-    serve::publish(site, {{"/", "<body>cover</body>"}, {"/talk.html", "<body>talk</body>"}});
+    serve::publish(
+        site, {{"/", "<body>cover</body>", 200, {}}, {"/talk.html", "<body>talk</body>", 200, {}}});
     return true;
   }();
   static_cast<void>(published);

@@ -347,14 +347,22 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
     context.wantPassages = true;
     return searchedSectionPage(config, collection, sections[i].Path, context);
   };
-  std::vector<SearchedPage> searched;
+  // A file listed twice has one page, and its text is searched once.
+  std::vector<Section> searchedPages;
+  std::vector<size_t> searchedAs(sections.size());
+  for (size_t i = 0; i < sections.size(); ++i) {
+    searchedAs[i] = searchedPages.size();
+    if (first[i] == i) searchedPages.push_back(pageOf(i));
+  }
+  auto corpus = SearchCorpusWriter::open(searchedPages);
+  if (!corpus) return std::unexpected(corpus.error());
   auto emitPage = [&](size_t i, Result<SearchedText> page) -> Status {
     if (!page) {
       log::error("failed to render", {{"err", page.error()}, {"dst", pages.pages[i]}});
       return std::unexpected(page.error());
     }
     if (first[i] != i) return {};
-    searched.push_back({pageOf(i), std::move(page->passages)});
+    if (Status added = corpus->add(searchedAs[i], page->passages); !added) return added;
     return output.emit(pages.pages[i], std::move(page->page));
   };
   Status bound = inOrder<Result<SearchedText>>(sections.size(), workerCount(config.Jobs),
@@ -367,16 +375,16 @@ Status bindWeb(const Config& base, const Collection& collection, const PagePlan&
   auto fragment = coverFragment(config, collection, cover, targets);
   if (!fragment) return std::unexpected(fragment.error());
 
-  format::enableCondensing();
-  std::string coverBody = format::format(*fragment);
   page::pageContent content;
   content.frontMatter = cover;
-  content.Body = std::move(coverBody);
+  content.Body = std::move(*fragment);
   content.CollectionPage = coverPage;
   content.Title = collectionTitle(cover);
   if (!written.empty()) content.Next = written.front();
   content.SearchPage = coverPage;
-  content.SearchCorpus = searchCorpus(searched);
+  auto packedCorpus = corpus->finish();
+  if (!packedCorpus) return std::unexpected(packedCorpus.error());
+  content.SearchCorpus = std::move(*packedCorpus);
   auto document = page::renderDocument(config, content);
   if (!document) return std::unexpected(document.error());
   return output.emit(pages.cover, format::format(*document));
@@ -458,7 +466,6 @@ Status bindPrint(const Config& base, const Collection& collection, const PagePla
   const std::vector<size_t> first = firstListings(sections);
   size_t last = 0;
   for (size_t i = 0; i < sections.size(); ++i) last = first[i] == i ? i : last;
-  format::enableCondensing();
   const std::optional<size_t> level = probeBodyLevel(config, coverPage);
   // The sections share one page, and so one set of heading ids: the cover
   // and the table of contents link to the ids the sections were given.

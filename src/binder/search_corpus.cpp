@@ -3,20 +3,40 @@
 #include <nlohmann/json.hpp>
 
 namespace quirel::binder {
+namespace {
 
-std::string searchCorpus(const std::vector<SearchedPage>& pages) {
+// Text that is not UTF-8 was warned about when it was read; it must not stop
+// the collection from being written.
+std::string compactJson(const nlohmann::json& value) {
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace
+
+Result<SearchCorpusWriter> SearchCorpusWriter::open(const std::vector<Section>& pages) {
+  auto gzip = GzipWriter::open();
+  if (!gzip) return std::unexpected(gzip.error());
   nlohmann::json files = nlohmann::json::array();
-  nlohmann::json passages = nlohmann::json::array();
-  for (size_t i = 0; i < pages.size(); ++i) {
-    files.push_back({pages[i].page.Path, pages[i].page.Name});
-    for (const render::SearchPassage& passage : pages[i].passages) {
-      passages.push_back({i, passage.id, passage.heading, passage.text});
-    }
+  for (const Section& page : pages) files.push_back({page.Path, page.Name});
+  if (Status written = gzip->write("{\"pages\":" + compactJson(files) + ",\"passages\":[");
+      !written)
+    return std::unexpected(written.error());
+  return SearchCorpusWriter(std::move(*gzip));
+}
+
+Status SearchCorpusWriter::add(size_t page, const std::vector<render::SearchPassage>& passages) {
+  std::string text;
+  for (const render::SearchPassage& passage : passages) {
+    if (anyPassage_) text += ',';
+    anyPassage_ = true;
+    text += compactJson({page, passage.id, passage.heading, passage.text});
   }
-  // Text that is not UTF-8 was warned about when it was read; it must not
-  // stop the collection from being written.
-  return nlohmann::json{{"pages", files}, {"passages", passages}}.dump(
-      -1, ' ', false, nlohmann::json::error_handler_t::replace);
+  return gzip_.write(text);
+}
+
+Result<std::string> SearchCorpusWriter::finish() {
+  if (Status written = gzip_.write("]}"); !written) return std::unexpected(written.error());
+  return gzip_.finish();
 }
 
 }  // namespace quirel::binder

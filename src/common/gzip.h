@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -7,8 +8,29 @@
 
 namespace quirel {
 
-// The bytes as one gzip member (RFC 1952) without a file name or time stamp,
-// so that the same input always gives the same output.
+// One gzip member (RFC 1952) written piece by piece, without a file name or
+// time stamp, so that the same pieces always give the same bytes.
+class GzipWriter {
+ public:
+  static Result<GzipWriter> open();
+  GzipWriter(GzipWriter&&) noexcept;
+  GzipWriter& operator=(GzipWriter&&) noexcept;
+  ~GzipWriter();
+
+  Status write(std::string_view bytes);
+  // The member; the writer takes no more pieces after it.
+  Result<std::string> finish();
+
+ private:
+  struct Stream;
+  explicit GzipWriter(std::unique_ptr<Stream> stream);
+  Status deflateAll(std::string_view bytes, int flush);
+
+  std::unique_ptr<Stream> stream_;
+  std::string out_;
+};
+
+// The bytes as one gzip member.
 Result<std::string> gzipCompress(std::string_view bytes);
 
 }  // namespace quirel

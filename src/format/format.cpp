@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cstring>
 #include <vector>
 
@@ -11,8 +10,6 @@
 
 namespace quirel::format {
 namespace {
-
-std::atomic<bool> condensing{false};
 
 constexpr std::size_t kIndentWidth = 2;
 // Indentation stops growing here: every extra level of nesting would add a
@@ -304,18 +301,14 @@ struct Writer {
 
 }  // namespace
 
-void enableCondensing() {
-  condensing.store(true);
+std::string format(std::string_view html, Layout layout) {
+  return formatAt(html, 0, layout);
 }
 
-std::string format(std::string_view html) {
-  return formatAt(html, 0);
-}
-
-std::string formatAt(std::string_view html, std::size_t level) {
+std::string formatAt(std::string_view html, std::size_t level, Layout layout) {
   const Tree tree = buildTree(html);
   const Classification kinds = classify(tree);
-  Writer writer{tree, kinds, condensing.load(), level};
+  Writer writer{tree, kinds, layout == Layout::Condensed, level};
   writer.out.reserve(html.size() + html.size() / 4);
   writer.write();
   return std::move(writer.out);

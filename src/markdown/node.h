@@ -137,8 +137,9 @@ struct Node {
                                // Callout: its kind
   int footnoteNumber = 0;      // Link: > 0 exactly when it is a footnote reference
   int line = 0;                // Link, Image: the line of the text it starts on, from 1; 0: unknown
-  TreeString info;             // CodeBlock: the info string after the fence; Link, Image: the title
-  TreeString destination;      // Link, Image: as written in the document
+  TreeString info;         // CodeBlock: the info string after the fence; Link, Image: the title;
+                           // Text: the footnote references in it that name no note, one a line
+  TreeString destination;  // Link, Image: as written in the document
 
   explicit Node(NodeKind k = NodeKind::Document) : kind(k) {}
   Node(const Node&) = delete;

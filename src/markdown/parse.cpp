@@ -18,6 +18,7 @@
 #include "markdown/inline_comments.h"
 #include "markdown/long_references.h"
 #include "markdown/math.h"
+#include "markdown/unanswered_references.h"
 
 // Node types of the bundled extensions: exported by the library, missing
 // from its installed headers.
@@ -200,6 +201,10 @@ struct Frame {
 
 class Converter {
  public:
+  // `source`: the text the parser read, to tell references written as such
+  // from text that only looks like one; empty: do not look for them.
+  explicit Converter(std::string_view source = {}) : source_(source), lines_(source) {}
+
   std::unique_ptr<Node> convert(cmark_node* root) {
     auto document = std::make_unique<Node>(NodeKind::Document);
     NodeArenaScope arena(*document);
@@ -289,6 +294,7 @@ class Converter {
     switch (static_cast<cmark_node_type>(node->type)) {
       case CMARK_NODE_TEXT:
         appendText(current(), literalOf(node));
+        noteUnansweredReferences(node);
         return;
       case CMARK_NODE_SOFTBREAK:
         appendText(current(), "\n");
@@ -330,6 +336,17 @@ class Converter {
       default:
         return;
     }
+  }
+
+  // A footnote reference that names no note is left as text by the parser;
+  // the text node that now ends the current parent says which it holds.
+  void noteUnansweredReferences(cmark_node* text) {
+    const std::string_view literal = literalOf(text);
+    if (source_.empty() || literal.find("[^") == std::string_view::npos) return;
+    std::string references;
+    appendUnansweredReferences(literal, lines_.from(source_, text->start_line, text->start_column),
+                               references);
+    if (!references.empty()) current()->children.back()->info.append(references);
   }
 
   // An inline's own line where the parser kept it, else its block's.
@@ -487,6 +504,8 @@ class Converter {
   }
 
   std::vector<Frame> stack_;
+  std::string_view source_;
+  LineStarts lines_;
   Node* document_ = nullptr;
   FootnoteNumbering footnotes_;
   int column_ = 0;  // of the next cell in the current table row
@@ -522,15 +541,15 @@ cmark_parser* newParser(Syntax syntax) {
   return parser;
 }
 
-std::unique_ptr<Node> convertParsed(cmark_node* root) {
-  return Converter().convert(root);
+std::unique_ptr<Node> convertParsed(cmark_node* root, std::string_view source) {
+  return Converter(source).convert(root);
 }
 
 std::unique_ptr<Node> parse(std::string_view text, Syntax syntax) {
   initParser();
   cmark_parser* parser = newParser(syntax);
   cmark_node* root = finishedParse(parser, text);
-  std::unique_ptr<Node> document = convertParsed(root);
+  std::unique_ptr<Node> document = convertParsed(root, text);
   cmark_node_free(root);
   cmark_parser_free(parser);
   return document;

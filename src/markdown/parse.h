@@ -23,9 +23,9 @@ std::unique_ptr<Node> parse(std::string_view text, Syntax syntax);
 
 // The two steps of parse(), apart for measuring them: a parser set up with
 // the syntax's options and extensions, and the conversion of its finished
-// tree into the program's own.
+// tree into the program's own; `source` is the text the parser read.
 cmark_parser* newParser(Syntax syntax);
-std::unique_ptr<Node> convertParsed(cmark_node* root);
+std::unique_ptr<Node> convertParsed(cmark_node* root, std::string_view source);
 
 // Writes the tree dump to standard output.
 void showAST(const Node& root);

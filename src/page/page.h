@@ -32,8 +32,8 @@ struct pageContent {
   std::uint8_t uses = 0;
   // A collection's search: the page that carries it, which its search button
   // and key open (empty: the page has no search), and, on that page, what it
-  // searches: the sections' text as packSearchCorpus gives it, or empty to
-  // search the page's own text.
+  // searches: the sections' text, gzipped, as binder::SearchCorpusWriter
+  // gives it, or empty to search the page's own text.
   std::string SearchPage;
   std::optional<std::string> SearchCorpus;
 };

@@ -43,13 +43,10 @@ Result<std::string> loadMathScript() {
   return packInto(kMathLoader, "typesetter", *loader, kMathMarker, *bundle);
 }
 
-Result<std::string> loadSearchScript(std::string_view corpus) {
+Result<std::string> loadSearchScript(std::string_view gzippedCorpus) {
   auto script = readBuiltin(kSearch);
   if (!script) return std::unexpected(script.error());
-  if (corpus.empty()) return packInto(kSearch, "search text", *script, kSearchMarker, "");
-  auto packed = gzipCompress(corpus);
-  if (!packed) return std::unexpected(packed.error());
-  return packInto(kSearch, "search text", *script, kSearchMarker, base64Encode(*packed));
+  return packInto(kSearch, "search text", *script, kSearchMarker, base64Encode(gzippedCorpus));
 }
 
 Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen) {

@@ -22,8 +22,8 @@ Result<std::string> pagedScript(std::string_view loader, std::string_view gzippe
 // when the page opens.
 Result<std::string> loadMathScript();
 
-// The collection search's script with its engine, searching `corpus` (the
-// sections' text as JSON; empty: the page's own text).
-Result<std::string> loadSearchScript(std::string_view corpus);
+// The collection search's script with its engine, searching `gzippedCorpus`
+// (the sections' text as gzipped JSON; empty: the page's own text).
+Result<std::string> loadSearchScript(std::string_view gzippedCorpus);
 
 }  // namespace quirel::page

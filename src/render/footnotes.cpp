@@ -1,6 +1,5 @@
 #include "render/footnotes.h"
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -18,17 +17,6 @@ using markdown::NodeKind;
 
 // How often the reference stands in the source with its bracket not
 // escaped by a backslash.
-size_t unescapedCount(std::string_view source, std::string_view reference) {
-  size_t count = 0;
-  for (size_t at = source.find(reference); at != std::string_view::npos;
-       at = source.find(reference, at + 1)) {
-    size_t backslashes = 0;
-    while (backslashes < at && source[at - backslashes - 1] == '\\') ++backslashes;
-    if (backslashes % 2 == 0) ++count;
-  }
-  return count;
-}
-
 std::string itemOpening(int section, int number) {
   std::string id =
       section > 0 ? std::to_string(section) + "-" + std::to_string(number) : std::to_string(number);
@@ -149,29 +137,15 @@ std::string generateFootnotes(const Config& config, const Node& root, int sectio
   return out == "<ol></ol>" ? std::string() : out;
 }
 
-std::vector<std::string> footnoteReferencesWithoutText(const Node& root, std::string_view source) {
+std::vector<std::string> footnoteReferencesWithoutText(const Node& root) {
   std::vector<std::string> references;
-  // The tree's texts no longer show which brackets were escaped, the source
-  // does: a reference is reported only as often as it stands there unescaped.
-  std::map<std::string, size_t, std::less<>> unescaped;
   markdown::walk(root, [&](const Node& node) {
     if (node.kind == NodeKind::Notes) return markdown::WalkAction::SkipChildren;
     if (node.kind != NodeKind::Text) return markdown::WalkAction::Continue;
-    std::string_view text = node.literal;
-    for (size_t start = text.find("[^"); start != std::string_view::npos;
-         start = text.find("[^", start + 2)) {
-      const size_t end = text.find(']', start + 2);
-      if (end == std::string_view::npos) break;
-      const std::string_view label = text.substr(start + 2, end - start - 2);
-      if (label.empty() || label.find_first_of(" \t[") != std::string_view::npos) continue;
-      const std::string_view reference = text.substr(start, end - start + 1);
-      auto left = unescaped.find(reference);
-      if (left == unescaped.end()) {
-        left = unescaped.emplace(reference, unescapedCount(source, reference)).first;
-      }
-      if (left->second == 0) continue;
-      --left->second;
-      references.emplace_back(reference);
+    std::string_view written = node.info;
+    for (size_t end = written.find('\n'); end != std::string_view::npos; end = written.find('\n')) {
+      references.emplace_back(written.substr(0, end));
+      written.remove_prefix(end + 1);
     }
     return markdown::WalkAction::Continue;
   });

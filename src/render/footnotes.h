@@ -16,11 +16,8 @@ std::string generateFootnotes(const Config& config, const markdown::Node& root, 
 std::string generateFootnoteItem(const Config& config, const markdown::Node& node, int section = 0);
 
 // The footnote references of the body that name no footnote ("[^gone]"),
-// in document order: the parser leaves them as text. Speaker notes, which
-// have no footnotes of their own, are not searched. `source` is the Markdown
-// the tree was parsed from: a reference written escaped there ("\[^x]",
-// "&#91;^x]") is meant as text.
-std::vector<std::string> footnoteReferencesWithoutText(const markdown::Node& root,
-                                                       std::string_view source);
+// in document order, as the parser found them written (not escaped).
+// Speaker notes, which have no footnotes of their own, are not searched.
+std::vector<std::string> footnoteReferencesWithoutText(const markdown::Node& root);
 
 }  // namespace quirel::render

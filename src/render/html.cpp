@@ -123,10 +123,17 @@ std::string_view headingEdgesTrimmed(const Node& leaf) {
 class Writer {
  public:
   Writer(const Config& config, const images::EncodedImages& images, int section, PageIds& page,
-         std::vector<HeadingAnchor>& headings)
-      : config_(config), images_(images), section_(section), anchors_(page), headings_(headings) {}
+         std::vector<HeadingAnchor>& headings, std::string_view metadata)
+      : config_(config),
+        images_(images),
+        section_(section),
+        anchors_(page),
+        headings_(headings),
+        metadata_(metadata) {}
 
   std::string write(const Node& root) {
+    title_ = documentTitle(root);
+    if (title_ == nullptr) out_ += metadata_;
     markdown::walkTree(
         root, [this](const Node& node) { return enter(node); },
         [this](const Node& node) { close(node); });
@@ -205,6 +212,7 @@ class Writer {
         out_ += "</h";
         out_ += std::to_string(node.level);
         out_ += '>';
+        if (&node == title_) out_ += metadata_;
         return;
       case NodeKind::Emph:
         out_ += "</em>";
@@ -423,14 +431,23 @@ class Writer {
   // Where the content of each open block of speaker notes begins in out_.
   std::vector<size_t> notesStarts_;
   bool wroteRawHtml_ = false;
+  std::string_view metadata_;
+  const Node* title_ = nullptr;
 };
 
 }  // namespace
 
+const Node* documentTitle(const Node& root) {
+  for (const auto& child : root.children) {
+    if (child->kind == NodeKind::Heading && child->level == 1) return child.get();
+  }
+  return nullptr;
+}
+
 std::string generateHTML(const Config& config, const Node& root,
                          const images::EncodedImages& images, int section, PageIds& page,
-                         std::vector<HeadingAnchor>& headings) {
-  return Writer(config, images, section < 1 ? 0 : section, page, headings).write(root);
+                         std::vector<HeadingAnchor>& headings, std::string_view metadata) {
+  return Writer(config, images, section < 1 ? 0 : section, page, headings, metadata).write(root);
 }
 
 std::string generateHTML(const Config& config, const Node& root,

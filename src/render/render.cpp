@@ -20,52 +20,21 @@ namespace quirel::render {
 
 namespace {
 
-constexpr std::string_view kTitleEnd = "</h1>";
-
-// A level-1 heading standing in the document itself, not in a quote, a list
-// or speaker notes: the document's title.
-bool isTitle(const HeadingAnchor& heading) {
-  return heading.level == 1 && heading.listed && heading.heading != nullptr &&
-         heading.heading->parent != nullptr &&
-         heading.heading->parent->kind == markdown::NodeKind::Document;
-}
-
-// Where the title ends in the body. It is found by its id, which no other
-// element of the page has.
-std::optional<size_t> titleEnd(std::string_view body, const std::vector<HeadingAnchor>& headings) {
-  auto title = std::ranges::find_if(headings, isTitle);
-  if (title == headings.end()) return std::nullopt;
-  const size_t at = body.find("<h1 id=\"" + title->id + "\">");
-  if (at == std::string_view::npos) return std::nullopt;
-  const size_t end = body.find(kTitleEnd, at);
-  if (end == std::string_view::npos) return std::nullopt;
-  return end + kTitleEnd.size();
-}
-
-// The metadata block goes right after the title, so the title stays on top; without a heading it opens the body. A document without a
-// title is normal, so that is only of interest when looking into a run.
-// Templates that do not load stop the page; one that fails to execute is
-// left out.
-Result<std::string> placeFrontMatter(const Config& config, std::string body,
-                                     const std::vector<HeadingAnchor>& headings,
-                                     const FrontMatter& frontMatter) {
+// The metadata block of the front matter. Templates that do not load stop
+// the page; one that fails to execute is left out, which is worth a warning
+// only where the document has a title for it to follow.
+Result<std::string> metadataBlock(const Config& config, const FrontMatter& frontMatter,
+                                  const markdown::Node& root) {
   auto templates = page::pageTemplates(config);
   if (!templates) return std::unexpected(templates.error());
   page::pageContent content;
   content.frontMatter = frontMatter;
   auto fragment = page::renderFragment(config, *templates, "frontmatter", content);
-
-  const std::optional<size_t> end = titleEnd(body, headings);
-  if (!end) {
-    log::debug("no title found, inserting frontmatter at the top");
-    return fragment ? *fragment + body : body;
-  }
-  if (!fragment) {
-    log::warn("failed to render frontmatter fragment", {{"err", fragment.error()}});
-    return body;
-  }
-  body.insert(*end, *fragment);
-  return body;
+  const bool titled = documentTitle(root) != nullptr;
+  if (!titled) log::debug("no title found, inserting frontmatter at the top");
+  if (fragment) return fragment;
+  if (titled) log::warn("failed to render frontmatter fragment", {{"err", fragment.error()}});
+  return std::string();
 }
 
 // Notes left out go before anything reads the tree: their images are not
@@ -145,16 +114,14 @@ Result<renderedSection> renderSection(const Config& config, const std::string& p
     checkFormulas(*tree, path);
   }
 
-  for (const std::string& reference : footnoteReferencesWithoutText(*tree, body)) {
+  for (const std::string& reference : footnoteReferencesWithoutText(*tree)) {
     log::warn("footnote without its text", {{"file", path}, {"ref", reference}});
   }
   images::EncodedImages encoded = images::preEncodeImages(*tree, path, firstLine);
 
-  auto placed = placeFrontMatter(
-      pageConfig, generateHTML(pageConfig, *tree, encoded, section, page, result.Headings),
-      result.Headings, frontMatter);
-  if (!placed) return std::unexpected(placed.error());
-  result.Body = std::move(*placed);
+  auto metadata = metadataBlock(pageConfig, frontMatter, *tree);
+  if (!metadata) return std::unexpected(metadata.error());
+  result.Body = generateHTML(pageConfig, *tree, encoded, section, page, result.Headings, *metadata);
   checkLinks(links, path, result.Headings, result.Body);
   if (section < 1 && collection.chapters.empty()) {
     result.ToC = generateToC(result.Headings, label(pageConfig, "contents"));
@@ -179,7 +146,6 @@ Result<std::string> Render(const Config& config, const std::string& path,
 }
 
 Result<std::string> sectionPage(renderedSection&& rendered, const CollectionContext& collection) {
-  format::enableCondensing();
   page::pageContent content;
   content.Title = pageTitle(rendered.frontMatter, rendered.Headings);
   const Config& pageConfig = rendered.config;

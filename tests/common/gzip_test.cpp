@@ -27,5 +27,22 @@ TEST(Gzip, RoundTripsAndRepeatsItself) {
   EXPECT_LT(gzipCompress(text)->size(), text.size() / 4);
 }
 
+TEST(Gzip, WrittenInPiecesReadsAsTheWhole) {
+  std::string whole;
+  auto writer = GzipWriter::open();
+  ASSERT_TRUE(writer);
+  for (int i = 0; i < 5000; ++i) {
+    const std::string piece = "[" + std::to_string(i) + ",\"passage\"]" + std::string(i % 97, 'x');
+    whole += piece;
+    ASSERT_TRUE(writer->write(piece));
+    ASSERT_TRUE(writer->write(""));
+  }
+  auto packed = writer->finish();
+  ASSERT_TRUE(packed) << packed.error().message;
+  EXPECT_EQ(test_support::gunzip(*packed), whole);
+  EXPECT_FALSE(writer->write("more"));
+  EXPECT_FALSE(writer->finish());
+}
+
 }  // namespace
 }  // namespace quirel

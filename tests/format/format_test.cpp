@@ -20,10 +20,7 @@ void PrintTo(const Case& c, std::ostream* os) {
   *os << c.name;
 }
 
-class Formatting : public ::testing::TestWithParam<Case> {
- protected:
-  void SetUp() override { enableCondensing(); }
-};
+class Formatting : public ::testing::TestWithParam<Case> {};
 
 TEST_P(Formatting, ProducesExpectedLayout) {
   EXPECT_EQ(format(GetParam().input), GetParam().expected);
@@ -355,32 +352,32 @@ INSTANTIATE_TEST_SUITE_P(
 // The writer's own HTML: nothing that shows may change.
 INSTANTIATE_TEST_SUITE_P(
     WritersHtml, Formatting,
-    ::testing::Values(
-        Case{"CustomElementsSitInTheLine", "<p>Press<my-key>K</my-key>now</p>",
-             "<p>\n"
-             "  Press<my-key>K</my-key>now\n"
-             "</p>"},
-        Case{"UnknownElementInTextGetsNoBlank", "<p>a<bab>b</bab>c and <x-y>d</x-y></p>",
-             "<p>\n"
-             "  a<bab>b</bab>c and\n"
-             "  <x-y>d</x-y>\n"
-             "</p>"},
-        Case{"BlanksInAttributeValuesStay", "<p><a title=\"one  \ntwo\t\n three\">x</a></p>",
-             "<p>\n"
-             "  <a title=\"one  \ntwo\t\n three\">x</a>\n"
-             "</p>"},
-        Case{"EmptyCommentsEndAtTheirBracket", "<p>a<!-->b<!--->c --></p>",
-             "<p>\n"
-             "  a<!-->b<!--->c -->\n"
-             "</p>"},
-        Case{"CommentWithBlanksAtLineEndsStays", "<div><!-- a  \n b --></div>",
-             "<div>\n"
-             "  <!-- a  \n b -->\n"
-             "</div>"}),
+    ::testing::Values(Case{"CustomElementsSitInTheLine", "<p>Press<my-key>K</my-key>now</p>",
+                           "<p>\n"
+                           "  Press<my-key>K</my-key>now\n"
+                           "</p>"},
+                      Case{"UnknownElementInTextGetsNoBlank",
+                           "<p>a<bab>b</bab>c and <x-y>d</x-y></p>",
+                           "<p>\n"
+                           "  a<bab>b</bab>c and\n"
+                           "  <x-y>d</x-y>\n"
+                           "</p>"},
+                      Case{"BlanksInAttributeValuesStay",
+                           "<p><a title=\"one  \ntwo\t\n three\">x</a></p>",
+                           "<p>\n"
+                           "  <a title=\"one  \ntwo\t\n three\">x</a>\n"
+                           "</p>"},
+                      Case{"EmptyCommentsEndAtTheirBracket", "<p>a<!-->b<!--->c --></p>",
+                           "<p>\n"
+                           "  a<!-->b<!--->c -->\n"
+                           "</p>"},
+                      Case{"CommentWithBlanksAtLineEndsStays", "<div><!-- a  \n b --></div>",
+                           "<div>\n"
+                           "  <!-- a  \n b -->\n"
+                           "</div>"}),
     caseName);
 
 TEST(FormattingPage, SmallPageComesOutIndentedAndEndsWithHtmlEndTag) {
-  enableCondensing();
   const std::string page =
       "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"UTF-8\">\n"
       "<title>quirel | untitled</title>\n"
@@ -433,7 +430,6 @@ TEST(FormattingPage, SmallPageComesOutIndentedAndEndsWithHtmlEndTag) {
 }
 
 TEST(FormattingPage, FormattingTwiceChangesNothing) {
-  enableCondensing();
   const std::string once = format(
       "<html><head><style>\n a { }\n</style></head><body><div><p>x <em>y</em></p>"
       "<p>a<br>b</p><pre> k\n</pre></div></body></html>");
@@ -445,7 +441,6 @@ std::size_t countLines(const std::string& text) {
 }
 
 TEST(FormattingDepth, DeepInlineNestingStaysOnOneLine) {
-  enableCondensing();
   constexpr int kDepth = 100'000;
   std::string html;
   for (int i = 0; i < kDepth; ++i) html += "<span>";
@@ -455,7 +450,6 @@ TEST(FormattingDepth, DeepInlineNestingStaysOnOneLine) {
 }
 
 TEST(FormattingDepth, DeepBlockNestingCapsIndentation) {
-  enableCondensing();
   constexpr int kDepth = 100'000;
   std::string html;
   for (int i = 0; i < kDepth; ++i) html += "<div>";
@@ -470,7 +464,6 @@ TEST(FormattingDepth, DeepBlockNestingCapsIndentation) {
 }
 
 TEST(FormattingDepth, DeepChainOfUnclosedElementsStaysAtOneLevel) {
-  enableCondensing();
   constexpr int kDepth = 100'000;
   std::string html = "<p>";
   for (int i = 0; i < kDepth; ++i) html += "<br>x";
@@ -482,7 +475,6 @@ TEST(FormattingDepth, DeepChainOfUnclosedElementsStaysAtOneLevel) {
 }
 
 TEST(FormattingDepth, DeepNestingInsidePreWrittenVerbatim) {
-  enableCondensing();
   constexpr int kDepth = 100'000;
   std::string html = "<pre>";
   for (int i = 0; i < kDepth; ++i) html += "<span> ";
@@ -491,23 +483,18 @@ TEST(FormattingDepth, DeepNestingInsidePreWrittenVerbatim) {
   EXPECT_EQ(format(html), html);
 }
 
-// The switch starts off and nothing turns it off, so the check runs in a
-// fresh process where no test has switched it on yet.
-TEST(FormattingWithoutCondensing, EveryElementAndTextStandsAlone) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        const bool asExpected = format("<p>Some <em>x</em></p><div></div>") ==
-                                "<p>\n"
-                                "  Some\n"
-                                "  <em>\n"
-                                "    x\n"
-                                "  </em>\n"
-                                "</p>\n"
-                                "<div></div>";
-        std::exit(asExpected ? 0 : 1);
-      },
-      ::testing::ExitedWithCode(0), "");
+TEST(FormattingExpanded, EveryElementAndTextStandsAlone) {
+  EXPECT_EQ(format("<p>Some <em>x</em></p><div></div>", Layout::Expanded),
+            "<p>\n"
+            "  Some\n"
+            "  <em>\n"
+            "    x\n"
+            "  </em>\n"
+            "</p>\n"
+            "<div></div>");
+  EXPECT_EQ(format("<p>Some <em>x</em></p><div></div>", Layout::Condensed),
+            "<p>Some <em>x</em></p>\n"
+            "<div></div>");
 }
 
 }  // namespace

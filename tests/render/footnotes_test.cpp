@@ -99,10 +99,16 @@ TEST(FootnoteReferencesWithoutText, FoundInTheBodyOnly) {
       {"Write &#91;^note] for a note.\n", {}},
       {"\\[^x] as text, then [^x] meant.\n", {"[^x]"}},
       {"A path\\\\[^x].\n", {"[^x]"}},
+      // Each reference is told by where it stands, not by the text elsewhere.
+      {"Code `[^x]` and \\[^x] escaped.\n", {}},
+      {"> Quoted \\[^q] then [^q]\n> and on \\[^q].\n", {"[^q]"}},
+      {"- item [^a] \\[^b]\n  more [^b]\n\n| cell [^c] | \\[^d] |\n|---|---|\n",
+       {"[^a]", "[^b]", "[^c]"}},
+      {"Para *em* [^i]\n    indented \\[^j] [^k]\n", {"[^i]", "[^k]"}},
   };
   for (const Case& c : cases) {
     auto tree = markdown::parse(c.markdown, markdown::Syntax::WithFootnotes);
-    EXPECT_EQ(footnoteReferencesWithoutText(*tree, c.markdown), c.references) << c.markdown;
+    EXPECT_EQ(footnoteReferencesWithoutText(*tree), c.references) << c.markdown;
   }
 }
 
