@@ -1,3 +1,6 @@
 #include "cli/execute.h"
+#include "common/heap.h"
 
-int main(int argc, char** argv) { return quirel::cli::Execute(argc, argv); }
+int main(int argc, char** argv) {
+  quirel::exitWithoutFreeing(quirel::cli::Execute(argc, argv));
+}

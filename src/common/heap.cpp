@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 namespace quirel {
@@ -24,9 +25,20 @@ void prepareHeap() {
   // their own would start small and grow by copying and faulting, just
   // what the reservation below spares the main thread.
   ::mallopt(M_ARENA_MAX, 1);
+  // The heap grows from where the break stands, and the blocks made first
+  // are the page's largest. Memory below the first huge-page boundary can
+  // only have small pages, so the reservation starts one small page below
+  // one: that page takes the heap's own header, which is written before the
+  // advice below is given and would otherwise keep the first 2 MiB in small
+  // pages. The address space skipped is never touched.
+  const auto smallPage = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto brk = reinterpret_cast<std::uintptr_t>(::sbrk(0));
+  const auto begin = (brk + smallPage + hugePage - 1) & ~(hugePage - 1);
+  const auto start = begin - smallPage;
+  if (start > brk && ::sbrk(static_cast<intptr_t>(start - brk)) == reinterpret_cast<void*>(-1))
+    return;
   void* block = std::malloc(reserve);
   if (block == nullptr) return;
-  const auto begin = (reinterpret_cast<std::uintptr_t>(block) + hugePage - 1) & ~(hugePage - 1);
   std::free(block);
   const auto end = reinterpret_cast<std::uintptr_t>(::sbrk(0)) & ~(hugePage - 1);
   if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
@@ -34,6 +46,15 @@ void prepareHeap() {
 
 void releaseFreedMemory() {
   ::malloc_trim(0);
+}
+
+[[noreturn]] void exitWithoutFreeing(int status) {
+  std::fflush(nullptr);
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  std::exit(status);
+#else
+  std::_Exit(status);
+#endif
 }
 
 }  // namespace quirel

@@ -12,4 +12,10 @@ void prepareHeap();
 // ones held, and both would otherwise count at once.
 void releaseFreedMemory();
 
+// Ends the process with `status` once the run is done and its output
+// flushed, without freeing what it still holds piece by piece: the system
+// takes the heap back whole. Builds with a leak checker end normally, so that
+// it still sees what is left.
+[[noreturn]] void exitWithoutFreeing(int status);
+
 }  // namespace quirel

@@ -1,5 +1,6 @@
 #include "format/tree.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/ascii.h"
@@ -98,7 +99,11 @@ struct Builder {
 
 Tree buildTree(std::string_view html) {
   Builder builder;
-  builder.tree.nodes.reserve(html.size() / 24 + 1);
+  // Each tag is at most one node and so is each text between two tags; a
+  // page's stylesheets and scripts are long texts, so its size alone would
+  // ask for several times the room.
+  const auto tags = static_cast<std::size_t>(std::count(html.begin(), html.end(), '<'));
+  builder.tree.nodes.reserve(2 * tags + 2);
   builder.tree.nodes.emplace_back();
 
   Tokenizer tokenizer{html};

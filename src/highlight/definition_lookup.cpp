@@ -1,5 +1,6 @@
 #include "highlight/definition_lookup.h"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <unordered_map>
@@ -21,14 +22,34 @@ constexpr std::array<std::u16string_view, 13> backupSuffixes = {
 
 using Lookup = std::optional<std::optional<std::size_t>>;  // outer: decided or not
 
+// Every definition's name, as written and case-folded, in the data's order:
+// a page's blocks look names up again and again.
+struct Names {
+  std::vector<std::u16string> written;
+  std::vector<std::u16string> folded;
+};
+
+const Names& definitionNames() {
+  static const Names names = [] {
+    const SyntaxData& data = syntaxData();
+    Names all;
+    for (const DefinitionEntry& entry : data.definitions) {
+      all.written.push_back(toUtf16(entry.name));
+      all.folded.push_back(foldCase(all.written.back(), data.chars));
+    }
+    return all;
+  }();
+  return names;
+}
+
 std::optional<std::size_t> byName(std::u16string_view name, bool ignoreCase) {
-  const SyntaxData& data = syntaxData();
-  const std::u16string wanted = ignoreCase ? foldCase(name, data.chars) : std::u16string(name);
-  for (std::size_t i = 0; i < data.definitions.size(); ++i) {
-    const std::u16string candidate = toUtf16(data.definitions[i].name);
-    if ((ignoreCase ? foldCase(candidate, data.chars) : candidate) == wanted) return i;
-  }
-  return std::nullopt;
+  const Names& names = definitionNames();
+  const std::u16string wanted =
+      ignoreCase ? foldCase(name, syntaxData().chars) : std::u16string(name);
+  const std::vector<std::u16string>& candidates = ignoreCase ? names.folded : names.written;
+  const auto found = std::find(candidates.begin(), candidates.end(), wanted);
+  if (found == candidates.end()) return std::nullopt;
+  return static_cast<std::size_t>(found - candidates.begin());
 }
 
 Lookup byAlias(std::u16string_view alias) {

@@ -121,6 +121,11 @@ std::u16string toUtf16(std::string_view text) {
   std::u16string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
+    // Keywords and names are nearly all ASCII, which needs no decoding.
+    if (static_cast<unsigned char>(text[i]) < 0x80) {
+      out += static_cast<char16_t>(text[i++]);
+      continue;
+    }
     const auto [point, length] = utf8::decode(text, i);
     i += length;
     if (point >= 0x10000) {

@@ -131,6 +131,9 @@ EncodedImages preEncodeImages(const markdown::Node& root, const std::string& doc
   // The HTTP client's process-wide set-up must happen before threads start.
   // If it fails, each download reports the reason when it is attempted.
   if (!webImages.empty()) (void)initHttpClient();
+  // A page without images to encode starts no threads and asks nothing of
+  // the system about its cores.
+  if (localImages.empty() && webImages.empty()) return std::move(results.images);
 
   // Encoding is bound by the processor: one thread per core. Downloads wait
   // on the network, so they all run at once on this thread instead, each

@@ -54,9 +54,7 @@ Result<std::vector<std::pair<std::string, std::string>>> readOverrideTemplates(
   return files;
 }
 
-}  // namespace
-
-Result<TemplateSet> builtinTemplates() {
+Result<TemplateSet> parseBuiltinTemplates() {
   TemplateSet set;
   std::vector<BuiltinFile> files;
   for (const auto& file : builtinFiles())
@@ -68,6 +66,14 @@ Result<TemplateSet> builtinTemplates() {
     if (auto s = parseTemplates(set, path::baseName(file.name), file.bytes); !s)
       return std::unexpected(s.error());
   return set;
+}
+
+}  // namespace
+
+Result<TemplateSet> builtinTemplates() {
+  // Every page of a run starts from the same built-in set.
+  static const Result<TemplateSet> parsed = parseBuiltinTemplates();
+  return parsed;
 }
 
 Result<TemplateSet> loadTemplates(std::string_view pattern, bool chosen) {

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <map>
 #include <vector>
 
 #include "common/base64.h"
 #include "log/log.h"
 #include "page/builtin_files.h"
+#include "page/concat.h"
 #include "page/css_scan.h"
 
 namespace quirel::page {
@@ -72,26 +74,30 @@ std::optional<std::string_view> fontOfRule(std::string_view body) {
   return file;
 }
 
-// Data URIs of the built-in fonts, each made once per stylesheet; a missing
-// font is logged once and stays missing.
+// The Base64 text of each font's data URI, found once per stylesheet; a
+// missing font is logged once and stays missing. A lookup of the built-in
+// tree gives the text encoded when the program was built; any other lookup
+// gives the font's bytes, encoded here.
 class FontData {
  public:
-  explicit FontData(const FileLookup& lookup) : lookup_(lookup) {}
+  FontData(const FileLookup& lookup, bool encoded) : lookup_(lookup), encoded_(encoded) {}
 
-  const std::string* uri(std::string_view file) {
-    auto known = uris_.find(file);
-    if (known != uris_.end()) return known->second ? &*known->second : nullptr;
-    auto font = lookup_("assets/fonts/" + std::string(file));
+  std::optional<std::string_view> base64(std::string_view file) {
+    auto known = texts_.find(file);
+    if (known != texts_.end()) return known->second;
+    auto font = lookup_(concat("assets/fonts/", file, encoded_ ? ".b64" : ""));
     if (!font) log::warn("embedded font not found", {{"file", file}});
-    std::optional<std::string> uri;
-    if (font) uri = "data:font/woff2;base64," + base64Encode(*font);
-    auto added = uris_.emplace(file, std::move(uri)).first;
-    return added->second ? &*added->second : nullptr;
+    std::optional<std::string_view> text;
+    if (font) text = encoded_ ? *font : std::string_view(owned_.emplace_back(base64Encode(*font)));
+    texts_.emplace(file, text);
+    return text;
   }
 
  private:
   const FileLookup& lookup_;
-  std::map<std::string_view, std::optional<std::string>> uris_;
+  bool encoded_;
+  std::map<std::string_view, std::optional<std::string_view>> texts_;
+  std::deque<std::string> owned_;
 };
 
 // The rule's descriptors but its sources and unicode range, joined by ";".
@@ -112,42 +118,60 @@ std::span<const FontSource> fontSources() {
   return sources;
 }
 
-std::string inlineFonts(std::string_view stylesheet) {
-  return inlineFonts(stylesheet, [](std::string_view name) -> std::optional<std::string_view> {
-    auto bytes = readBuiltin(name);
-    if (!bytes) return std::nullopt;
-    return *bytes;
-  });
-}
+namespace {
 
-std::string inlineFonts(std::string_view stylesheet, const FileLookup& lookup) {
-  FontData fonts(lookup);
+// The stylesheet as the pieces of the page's text, each font's Base64 text
+// among them as one piece, so that the text is put together in one copy.
+std::string inlineFontsWith(std::string_view stylesheet, const FileLookup& lookup, bool encoded) {
+  FontData fonts(lookup, encoded);
   // A face is its font and its other descriptors: the same font under two
   // family names is embedded for each of them.
   std::vector<std::string> embedded;
-  std::string text;
-  text.reserve(stylesheet.size());
+  std::deque<std::string> kepts;
+  std::vector<std::string_view> pieces;
   std::size_t from = 0;
   while (auto rule = findBlockRule(stylesheet, "font-face", from)) {
-    text.append(stylesheet, from, rule->begin - from);
+    pieces.push_back(stylesheet.substr(from, rule->begin - from));
     from = rule->end;
     std::string_view whole = stylesheet.substr(rule->begin, rule->end - rule->begin);
     std::string_view body = stylesheet.substr(rule->bodyBegin, rule->bodyEnd - rule->bodyBegin);
     auto file = fontOfRule(body);
-    const std::string* uri = file ? fonts.uri(*file) : nullptr;
-    if (uri == nullptr) {
-      text.append(whole);
+    auto base64 = file ? fonts.base64(*file) : std::nullopt;
+    if (!base64) {
+      pieces.push_back(whole);
       continue;
     }
-    std::string kept = keptDescriptors(body);
+    const std::string& kept = kepts.emplace_back(keptDescriptors(body));
     std::string face = std::string(*file) + "\n" + kept;
     if (std::find(embedded.begin(), embedded.end(), face) != embedded.end()) continue;
     embedded.push_back(std::move(face));
-    text.append("@font-face{").append(kept).append("src:url(").append(*uri);
-    text.append(") format(\"woff2\")}");
+    pieces.insert(pieces.end(), {"@font-face{", kept, "src:url(data:font/woff2;base64,", *base64,
+                                 ") format(\"woff2\")}"});
   }
-  text.append(stylesheet, from);
+  pieces.push_back(stylesheet.substr(from));
+  std::size_t size = 0;
+  for (std::string_view piece : pieces) size += piece.size();
+  std::string text;
+  text.reserve(size);
+  for (std::string_view piece : pieces) text.append(piece);
   return text;
+}
+
+}  // namespace
+
+std::string inlineFonts(std::string_view stylesheet) {
+  return inlineFontsWith(
+      stylesheet,
+      [](std::string_view name) -> std::optional<std::string_view> {
+        auto bytes = readBuiltin(name);
+        if (!bytes) return std::nullopt;
+        return *bytes;
+      },
+      true);
+}
+
+std::string inlineFonts(std::string_view stylesheet, const FileLookup& lookup) {
+  return inlineFontsWith(stylesheet, lookup, false);
 }
 
 }  // namespace quirel::page

@@ -16,13 +16,13 @@ constexpr std::string_view kMathMarker = "QUIREL-PACKED-MATH";
 constexpr std::string_view kSearch = "assets/scripts/search.js";
 constexpr std::string_view kSearchMarker = "QUIREL-PACKED-SEARCH";
 
-// The loader named `name` with the packed bytes of `what` in place of its marker.
+// The loader named `name` with `packed`, the Base64 text of the gzipped
+// `what`, in place of its marker.
 Result<std::string> packInto(std::string_view name, std::string_view what, std::string_view loader,
-                             std::string_view marker, std::string_view gzipped) {
+                             std::string_view marker, std::string_view packed) {
   std::size_t at = loader.find(marker);
   if (at == std::string_view::npos)
     return fail(concat(name, ": the ", what, "'s marker is missing"));
-  std::string packed = base64Encode(gzipped);
   std::string script;
   script.reserve(loader.size() - marker.size() + packed.size());
   script.append(loader, 0, at).append(packed).append(loader, at + marker.size());
@@ -32,11 +32,11 @@ Result<std::string> packInto(std::string_view name, std::string_view what, std::
 }  // namespace
 
 Result<std::string> pagedScript(std::string_view loader, std::string_view gzipped) {
-  return packInto(kLoader, "polyfill", loader, kMarker, gzipped);
+  return packInto(kLoader, "polyfill", loader, kMarker, base64Encode(gzipped));
 }
 
 Result<std::string> loadMathScript() {
-  auto bundle = readBuiltin("assets/scripts/math.engine.js.gz");
+  auto bundle = readBuiltin("assets/scripts/math.engine.js.gz.b64");
   if (!bundle) return std::unexpected(bundle.error());
   auto loader = readBuiltin(kMathLoader);
   if (!loader) return std::unexpected(loader.error());
@@ -46,25 +46,25 @@ Result<std::string> loadMathScript() {
 Result<std::string> loadSearchScript(std::string_view gzippedCorpus) {
   auto script = readBuiltin(kSearch);
   if (!script) return std::unexpected(script.error());
-  return packInto(kSearch, "search text", *script, kSearchMarker, gzippedCorpus);
+  return packInto(kSearch, "search text", *script, kSearchMarker, base64Encode(gzippedCorpus));
 }
 
 Result<std::string> loadPagedScript(std::string_view overridePath, bool chosen) {
-  std::string compressed;
-  std::string_view gzipped;
+  std::string encoded;
+  std::string_view packed;
   if (auto bytes = readOverride(overridePath, chosen)) {
-    auto packed = gzipCompress(*bytes);
-    if (!packed) return fail(concat(overridePath, ": ", packed.error().message));
-    compressed = std::move(*packed);
-    gzipped = compressed;
+    auto gzipped = gzipCompress(*bytes);
+    if (!gzipped) return fail(concat(overridePath, ": ", gzipped.error().message));
+    encoded = base64Encode(*gzipped);
+    packed = encoded;
   } else {
-    auto builtin = readBuiltin("assets/scripts/paged.polyfill.js.gz");
+    auto builtin = readBuiltin("assets/scripts/paged.polyfill.js.gz.b64");
     if (!builtin) return std::unexpected(builtin.error());
-    gzipped = *builtin;
+    packed = *builtin;
   }
   auto loader = readBuiltin(kLoader);
   if (!loader) return std::unexpected(loader.error());
-  return pagedScript(*loader, gzipped);
+  return packInto(kLoader, "polyfill", *loader, kMarker, packed);
 }
 
 }  // namespace quirel::page

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,8 +53,10 @@ struct NamedTemplate {
   NodeList body;
 };
 
+// A template is never changed once parsed: sets share them, so that a copy
+// of the built-in set costs a few pointers, not a parse.
 struct TemplateSet {
-  std::map<std::string, NamedTemplate, std::less<>> templates;
+  std::map<std::string, std::shared_ptr<const NamedTemplate>, std::less<>> templates;
 };
 
 // Parses one template file into the set. Each define block adds or replaces

@@ -167,7 +167,7 @@ Result<Frame> callFrame(const TemplateSet& set, const Frame& top, const Template
     if (!v) return std::unexpected(v.error());
     arg = std::make_shared<const Value>(std::move(*v));
   }
-  return Frame{&called->second, &called->second.body, 0, arg, arg, top.depth + 1, nullptr, 0};
+  return Frame{called->second.get(), &called->second->body, 0, arg, arg, top.depth + 1, nullptr, 0};
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ Result<std::string> executeTemplate(const TemplateSet& set, std::string_view nam
   HtmlContext context;
   auto root = std::make_shared<const Value>(data);
   std::vector<Frame> stack;
-  stack.push_back({&found->second, &found->second.body, 0, root, root, 0, nullptr, 0});
+  stack.push_back({found->second.get(), &found->second->body, 0, root, root, 0, nullptr, 0});
 
   while (!stack.empty()) {
     Frame& top = stack.back();

@@ -386,7 +386,7 @@ class Parser {
              std::all_of(n.text.begin(), n.text.end(), isSpace);
     });
     if (blank && set_.templates.contains(defineName_)) return;
-    set_.templates[defineName_] = std::move(define_);
+    set_.templates[defineName_] = std::make_shared<const NamedTemplate>(std::move(define_));
     define_ = NamedTemplate{};
   }
 };

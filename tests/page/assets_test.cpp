@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "common/base64.h"
 #include "common/file.h"
 #include "log/log.h"
 #include "page/assets.h"
@@ -115,6 +116,8 @@ TEST_F(OverrideFiles, TemplatesLeftOutStayBuiltIn) {
   ASSERT_TRUE(set) << set.error().message;
   EXPECT_EQ(whichSet(set), "mine");
   auto builtin = builtinTemplates();
+  // The sets share the templates the writer left alone, never the one replaced.
+  EXPECT_EQ(whichSet(builtin), "builtin");
   presentationData data;
   // The page's own words, as every page has them.
   for (const settings::Label& word : settings::labelNames()) {
@@ -194,6 +197,22 @@ TEST(BuiltinFiles, HoldEveryFileThePageNeeds) {
     EXPECT_FALSE(bytes->empty()) << name;
     EXPECT_TRUE(bytes->starts_with(start)) << name;
   }
+}
+
+// What every page carries as Base64 is encoded by the build, once: each such
+// file is its packed file's Base64 text, and the pages need all of them.
+TEST(BuiltinFiles, EncodedFilesAreTheirPackedFilesInBase64) {
+  std::size_t encoded = 0;
+  for (const BuiltinFile& file : builtinFiles()) {
+    if (!file.name.ends_with(".b64")) continue;
+    ++encoded;
+    std::string_view packedName = file.name.substr(0, file.name.size() - 4);
+    auto packed = readBuiltin(packedName);
+    ASSERT_TRUE(packed) << packedName;
+    EXPECT_TRUE(file.bytes == base64Encode(*packed)) << file.name;
+  }
+  // The six fonts, the paged-media polyfill and the math engine.
+  EXPECT_EQ(encoded, 8u);
 }
 
 // An asset kept in parts has, instead of its file, a folder of the same name
