@@ -84,6 +84,17 @@ RegexMatch Regex::search(std::u16string_view line, int offset) const {
     found = pcre2_match(compiled_->code, subject, line.size(), start,
                         PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, compiled_->match, boundedSearch());
   }
+  // The interpreter counts its steps more finely than machine code and gives
+  // up on shorter runaway words. Machine code decides wherever the
+  // interpreter gives up, so that a line is highlighted the same however
+  // often its patterns were searched before.
+  if (found == PCRE2_ERROR_MATCHLIMIT && !compiled_->jit) {
+    compiled_->jit = pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE) == 0;
+    if (compiled_->jit) {
+      found = pcre2_match(compiled_->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
+                          compiled_->match, boundedSearch());
+    }
+  }
   result.gaveUp = found == PCRE2_ERROR_MATCHLIMIT;
   if (found <= 0) return result;
   const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(compiled_->match);
