@@ -3,6 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
 
+#include <cstdint>
+
 namespace quirel::highlight {
 
 struct Regex::Compiled {
@@ -22,6 +24,25 @@ namespace {
 // interpreted searches on short lines save; a pattern searched this often
 // is on a long line or in a long block, where it pays.
 constexpr int searchesBeforeJit = 256;
+
+// Some definitions nest one repetition inside another (a bracket expression
+// of shell words, say); where the closing character never comes, the engine
+// tries every way of splitting the text between them, twice as many with
+// each further character. PCRE2's default limit is a thousand times this
+// one, reached again on every such line. The code blocks of the installed
+// documentation and the samples for every definition stay well below it; a
+// search that reaches it counts as failed, as one at the default did.
+constexpr std::uint32_t backtrackLimit = 10'000;
+
+// Read-only while searching, so one serves every thread.
+pcre2_match_context* boundedSearch() {
+  static pcre2_match_context* const context = [] {
+    pcre2_match_context* made = pcre2_match_context_create(nullptr);
+    if (made != nullptr) pcre2_set_match_limit(made, backtrackLimit);
+    return made;
+  }();
+  return context;
+}
 
 pcre2_code* compile(std::u16string_view pattern, std::uint32_t options) {
   int error = 0;
@@ -56,13 +77,25 @@ RegexMatch Regex::search(std::u16string_view line, int offset) const {
   const auto subject = reinterpret_cast<PCRE2_SPTR>(line.data());
   const auto start = static_cast<PCRE2_SIZE>(offset);
   int found = pcre2_match(compiled_->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
-                          compiled_->match, nullptr);
-  // Machine code has limits of its own (its stack); where it gives up, the
-  // interpreter decides, as it does for every pattern before.
-  if (found < 0 && found != PCRE2_ERROR_NOMATCH && compiled_->jit) {
+                          compiled_->match, boundedSearch());
+  // Machine code has a limit of its own, its stack; where it gives up there,
+  // the interpreter decides, as it does for every pattern before.
+  if (found == PCRE2_ERROR_JIT_STACKLIMIT && compiled_->jit) {
     found = pcre2_match(compiled_->code, subject, line.size(), start,
-                        PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, compiled_->match, nullptr);
+                        PCRE2_NO_UTF_CHECK | PCRE2_NO_JIT, compiled_->match, boundedSearch());
   }
+  // The interpreter counts its steps more finely than machine code and gives
+  // up on shorter runaway words. Machine code decides wherever the
+  // interpreter gives up, so that a line is highlighted the same however
+  // often its patterns were searched before.
+  if (found == PCRE2_ERROR_MATCHLIMIT && !compiled_->jit) {
+    compiled_->jit = pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE) == 0;
+    if (compiled_->jit) {
+      found = pcre2_match(compiled_->code, subject, line.size(), start, PCRE2_NO_UTF_CHECK,
+                          compiled_->match, boundedSearch());
+    }
+  }
+  result.gaveUp = found == PCRE2_ERROR_MATCHLIMIT;
   if (found <= 0) return result;
   const PCRE2_SIZE* vector = pcre2_get_ovector_pointer(compiled_->match);
   result.start = static_cast<int>(vector[0]);

@@ -11,6 +11,8 @@ struct RegexMatch {
   int start = -1;  // -1: no match at or after the offset
   int end = -1;
   std::vector<std::u16string> captures;  // only when a group other than 0 took part
+  // The search stopped at its backtracking limit; it counts as no match.
+  bool gaveUp = false;
 };
 
 // A rule's pattern, compiled for UTF-16 text with Unicode properties, as the
@@ -28,7 +30,8 @@ class Regex {
   Regex& operator=(const Regex&) = delete;
 
   // The first match that starts at `offset` or later; lookbehind sees the
-  // whole line.
+  // whole line. A search that backtracks too long at one starting position
+  // gives up and finds nothing on the rest of the line.
   RegexMatch search(std::u16string_view line, int offset) const;
 
  private:

@@ -93,5 +93,22 @@ TEST(Regex, SearchesFromTheOffsetWithLookbehindOnTheWholeLine) {
   EXPECT_EQ(Regex(u"(", {}).search(u"(", 0).start, -1) << "a broken pattern never matches";
 }
 
+TEST(Regex, GivesUpOnRunawayBacktrackingAndFindsNothing) {
+  // One repetition inside another, and no closing bracket: every way of
+  // splitting the word between them is tried, twice as many per letter.
+  const Regex nested(u"\\[(?:[^\\][ ]+)+\\]", {});
+  const std::u16string word(20, u'a');
+  const RegexMatch runaway = nested.search(u"x [" + word + u" [b]", 0);
+  EXPECT_TRUE(runaway.gaveUp) << "a million ways to split must stop well before the end";
+  EXPECT_EQ(runaway.start, -1);
+  // What ends, however long, is found.
+  const std::u16string closed = u"[" + std::u16string(5000, u'a') + u"]";
+  const RegexMatch found = nested.search(closed, 0);
+  EXPECT_FALSE(found.gaveUp);
+  EXPECT_EQ(found.end, static_cast<int>(closed.size()));
+  // A short word fails the ordinary way, and the search goes on.
+  EXPECT_EQ(nested.search(u"[aaaa [b]", 0).start, 6);
+}
+
 }  // namespace
 }  // namespace quirel::highlight

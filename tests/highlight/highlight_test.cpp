@@ -104,6 +104,20 @@ TEST(HighlightCode, KeepsEveryByteAndLineOfTheCode) {
   }
 }
 
+TEST(HighlightCode, LineMarkupDoesNotDependOnWhatWasHighlightedBefore) {
+  // A bracket left open before a word long enough that the shell patterns'
+  // search gives up; the same line again after those patterns have been
+  // searched often enough to be compiled to machine code.
+  const std::string line = "ls [wwwwwwwwww [x] && echo $HOME\n";
+  const Result<std::string> first = highlightCode(line, "bash");
+  std::string many;
+  for (int i = 0; i < 300; ++i) many += line;
+  ASSERT_TRUE(highlightCode(many, "bash").has_value());
+  const Result<std::string> again = highlightCode(line, "bash");
+  ASSERT_TRUE(first.has_value() && again.has_value());
+  EXPECT_EQ(*first, *again);
+}
+
 TEST(HighlightCode, MarksUpEveryStyleDeclaration) {
   // Markdown shows bold, italic and underlined links side by side.
   const Result<std::string> html = highlightCode("**b** _i_ [l](u)", "md");

@@ -63,6 +63,24 @@ TEST(HighlightDifferential, CodeBlocksOfInstalledDocumentation) {
   expectSameMarkup(codeBlocksUnder({"/usr/share/doc"}));
 }
 
+// Shell brackets left open before a long word: some of the shell
+// definition's patterns then backtrack without end, and a search that gives
+// up finds nothing, as the library's does at its own limit. Short words fail
+// the ordinary way in both.
+TEST(HighlightDifferential, LinesWherePatternsBacktrackWithoutEnd) {
+  const std::string longWord(50, 'w');
+  const std::string nulWord = "co" + std::string(40, '\0') + "path";
+  std::vector<CodeSample> samples;
+  for (const std::string& word : {longWord, nulWord, std::string("short")}) {
+    const std::string line = "ls [" + word + " [x] && echo $HOME\n";
+    samples.push_back({"bracket left open", "bash", line + line});
+    samples.push_back({"bracket left open in a string", "bash", "echo \"a\n" + line + line});
+    samples.push_back(
+        {"bracket left open in a here-document", "bash", "cat <<EOF\n" + line + "EOF\n" + line});
+  }
+  expectSameMarkup(samples);
+}
+
 TEST(HighlightDifferential, SamplesForEveryDefinition) {
   expectSameMarkup(definitionSamples());
 }
