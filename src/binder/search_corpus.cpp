@@ -14,7 +14,10 @@ std::string compactJson(const nlohmann::json& value) {
 }  // namespace
 
 Result<SearchCorpusWriter> SearchCorpusWriter::open(const std::vector<Section>& pages) {
-  auto gzip = GzipWriter::open();
+  // A step below zlib's default: the text of a large collection packs a few
+  // per cent larger in little more than half the time, on the thread that
+  // writes the pages while the sections are rendered.
+  auto gzip = GzipWriter::open(5);
   if (!gzip) return std::unexpected(gzip.error());
   nlohmann::json files = nlohmann::json::array();
   for (const Section& page : pages) files.push_back({page.Path, page.Name});

@@ -18,11 +18,10 @@ GzipWriter::GzipWriter(GzipWriter&&) noexcept = default;
 GzipWriter& GzipWriter::operator=(GzipWriter&&) noexcept = default;
 GzipWriter::~GzipWriter() = default;
 
-Result<GzipWriter> GzipWriter::open() {
+Result<GzipWriter> GzipWriter::open(int level) {
   auto stream = std::make_unique<Stream>();
   // 15 window bits plus 16 asks zlib for a gzip header and trailer.
-  if (deflateInit2(&stream->z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) !=
-      Z_OK)
+  if (deflateInit2(&stream->z, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return fail("gzip: out of memory");
   return GzipWriter(std::move(stream));
 }

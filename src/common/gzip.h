@@ -12,7 +12,8 @@ namespace quirel {
 // time stamp, so that the same pieces always give the same bytes.
 class GzipWriter {
  public:
-  static Result<GzipWriter> open();
+  // `level`: zlib's, from 1 (fastest) to 9 (smallest); 6 is its default.
+  static Result<GzipWriter> open(int level = 6);
   GzipWriter(GzipWriter&&) noexcept;
   GzipWriter& operator=(GzipWriter&&) noexcept;
   ~GzipWriter();

@@ -21,10 +21,6 @@ void prepareHeap() {
   constexpr std::uintptr_t hugePage = 2 << 20;
   ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
   ::mallopt(M_TRIM_THRESHOLD, 512 << 20);
-  // Threads that render pages side by side share this heap: an arena of
-  // their own would start small and grow by copying and faulting, just
-  // what the reservation below spares the main thread.
-  ::mallopt(M_ARENA_MAX, 1);
   // The heap grows from where the break stands, and the blocks made first
   // are the page's largest. Memory below the first huge-page boundary can
   // only have small pages, so the reservation starts one small page below
