@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <set>
 
+#include "binder/links.h"
 #include "common/path.h"
 #include "images/images.h"
 #include "markdown/parse.h"
+#include "page/page.h"
 #include "render/headings.h"
 #include "render/html.h"
 #include "render/link_check.h"
@@ -75,6 +77,38 @@ std::string renderIntroduction(const Config& config, const IndexText& index,
   std::string html = render::generateHTML(config, *tree, images, 0);
   render::checkLinks(written, index.path, pageHeadings, html);
   return html;
+}
+
+FrontMatter withCoverSections(const Collection& collection, const std::vector<Section>& computed) {
+  FrontMatter cover = collection.frontMatter;
+  std::vector<Section> sections = cover.Sections.value_or(std::vector<Section>{});
+  auto web = collection.webLinks.begin();
+  for (size_t i = 0; i <= computed.size(); ++i) {
+    for (; web != collection.webLinks.end() && web->before <= i; ++web) {
+      sections.push_back(web->link);
+    }
+    if (i < computed.size()) sections.push_back(computed[i]);
+  }
+  cover.Sections = std::move(sections);
+  return cover;
+}
+
+std::string collectionTitle(const FrontMatter& index) {
+  return index.Title.empty() ? index.CollectionTitle : index.Title;
+}
+
+Result<std::string> coverFragment(const Config& config, const Collection& collection,
+                                  const FrontMatter& cover,
+                                  const std::vector<SectionTarget>& targets,
+                                  const std::vector<render::HeadingAnchor>& pageHeadings) {
+  const IndexText index{collection.indexPath, collection.indexBody, collection.indexFirstLine};
+  std::string introduction =
+      renderIntroduction(config, index, collection.frontMatter, collection.sections,
+                         sectionLinks(targets, collection.indexPath), pageHeadings);
+  page::pageContent content;
+  content.frontMatter = cover;
+  content.Body = std::move(introduction);
+  return page::renderFragment(config, "cover", content);
 }
 
 }  // namespace quirel::binder
