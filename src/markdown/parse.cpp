@@ -19,6 +19,7 @@
 #include "markdown/long_references.h"
 #include "markdown/math.h"
 #include "markdown/unanswered_references.h"
+#include "markdown/written_forms.h"
 
 // Node types of the bundled extensions: exported by the library, missing
 // from its installed headers.
@@ -31,27 +32,6 @@ extern cmark_node_type CMARK_NODE_STRIKETHROUGH;
 
 namespace quirel::markdown {
 namespace {
-
-// The code points that end and start a text, for the word test of
-// intraword emphasis.
-char32_t lastCodePoint(std::string_view text) {
-  return text.empty() ? 0 : utf8::decodeBefore(text, text.size()).codePoint;
-}
-
-char32_t firstCodePoint(std::string_view text) {
-  return text.empty() ? 0 : utf8::decode(text, 0).codePoint;
-}
-
-// Letters and digits; outside ASCII only the ranges that are clearly
-// letters count, so punctuation next to emphasis never looks like a word.
-bool isWordChar(char32_t c) {
-  if (c < 0x80) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  }
-  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;
-  return (c >= 0x370 && c <= 0x1FFF) || (c >= 0x3040 && c <= 0x9FFF) ||
-         (c >= 0xAC00 && c <= 0xD7AF);
-}
 
 std::string_view viewOf(const cmark_chunk& chunk) {
   if (chunk.len <= 0) return {};
@@ -110,49 +90,6 @@ std::string altText(cmark_node* image) {
   }
   cmark_iter_free(iter);
   return text;
-}
-
-bool isHeadingIdChar(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-' ||
-         c == '_' || c == ':' || c == '.';
-}
-
-// Removes an explicit heading id ("{#name}") from the end of a heading.
-void stripHeadingId(Node* heading) {
-  if (heading->children.empty() || heading->children.back()->kind != NodeKind::Text) return;
-  TreeString& text = heading->children.back()->literal;
-  size_t end = text.find_last_not_of(" \t");
-  if (end == std::string::npos || text[end] != '}') return;
-  size_t open = text.rfind("{#", end);
-  if (open == std::string::npos || open + 2 == end) return;
-  for (size_t i = open + 2; i < end; ++i) {
-    if (!isHeadingIdChar(text[i])) return;
-  }
-  size_t keep = text.find_last_not_of(" \t", open == 0 ? std::string::npos : open - 1);
-  text.resize(open == 0 || keep == std::string::npos ? 0 : keep + 1);
-  if (text.empty()) heading->children.pop_back();
-}
-
-// A block of raw HTML that is one comment as a whole holds speaker notes.
-bool isNotesBlock(std::string_view literal) {
-  const std::string_view trimmed = utf8::trimSpace(literal);
-  return trimmed.starts_with("<!--") && trimmed.ends_with("-->");
-}
-
-void eraseAll(std::string& text, std::string_view token) {
-  for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at)) {
-    text.erase(at, token.size());
-  }
-}
-
-// The Markdown of a notes block: its text without any comment marker.
-std::string notesMarkdown(std::string_view literal) {
-  std::string content(literal);
-  eraseAll(content, "<!--");
-  // Erasing can join the pieces of a new "-->"; none may remain, or the notes
-  // could hold another notes block and nest without bound.
-  while (content.find("-->") != std::string::npos) eraseAll(content, "-->");
-  return content;
 }
 
 Align alignmentOf(uint8_t mark) {
