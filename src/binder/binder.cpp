@@ -195,12 +195,6 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
   return BoundPage{path, std::move(*page)};
 }
 
-Result<SectionList> extractDocumentSections(const std::string& indexPath) {
-  auto text = markdown::readDocument(indexPath);
-  if (!text) return std::unexpected(text.error());
-  return sectionsOf(indexPath, *text);
-}
-
 SectionList sectionsOf(const std::string& indexPath, std::string_view text) {
   auto tree = markdown::parse(text, markdown::Syntax::Common);
   const std::string folder = path::dirName(indexPath);

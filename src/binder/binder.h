@@ -75,9 +75,8 @@ Result<BoundPage> bindSectionPage(const Config& config, const Collection& collec
 
 // The links standing in the items of the index's lists. A link with a URL
 // scheme is no section; it is listed on the cover when its list also names
-// sections, and is otherwise part of the index's text.
-Result<SectionList> extractDocumentSections(const std::string& indexPath);
-// The same for the index's text, read already.
+// sections, and is otherwise part of the index's text. `text` is the whole
+// index as read.
 SectionList sectionsOf(const std::string& indexPath, std::string_view text);
 Status bindWeb(const Config& config, const Collection& collection, const PagePlan& pages,
                const PageOutput& output);

@@ -127,7 +127,7 @@ std::string inlineFontsWith(std::string_view stylesheet, const FileLookup& looku
   // A face is its font and its other descriptors: the same font under two
   // family names is embedded for each of them.
   std::vector<std::string> embedded;
-  std::deque<std::string> kepts;
+  std::deque<std::string> keptTexts;
   std::vector<std::string_view> pieces;
   std::size_t from = 0;
   while (auto rule = findBlockRule(stylesheet, "font-face", from)) {
@@ -141,7 +141,7 @@ std::string inlineFontsWith(std::string_view stylesheet, const FileLookup& looku
       pieces.push_back(whole);
       continue;
     }
-    const std::string& kept = kepts.emplace_back(keptDescriptors(body));
+    const std::string& kept = keptTexts.emplace_back(keptDescriptors(body));
     std::string face = std::string(*file) + "\n" + kept;
     if (std::find(embedded.begin(), embedded.end(), face) != embedded.end()) continue;
     embedded.push_back(std::move(face));

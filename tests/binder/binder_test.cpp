@@ -76,7 +76,7 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
         "- [Web](https://example.org/x.md)\n"
         "- [Twice](a.md)\n\n"
         "<!--\n- [Commented out](b.md)\n-->\n");
-  auto list = extractDocumentSections(index());
+  auto list = readCollection(index());
   ASSERT_TRUE(list) << list.error().message;
   std::vector<std::pair<std::string, std::string>> got;
   for (const auto& s : list->sections) got.emplace_back(s.Name, s.Path);
@@ -97,7 +97,7 @@ TEST_F(BindTest, ExtractsLinksStandingInListItemsOnly) {
 }
 
 TEST_F(BindTest, ExtractReportsUnreadableIndex) {
-  auto list = extractDocumentSections(root_ + "/nope.md");
+  auto list = readCollection(root_ + "/nope.md");
   ASSERT_FALSE(list);
   EXPECT_NE(list.error().message.find("no such file"), std::string::npos);
 }
